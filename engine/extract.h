@@ -1,6 +1,6 @@
 // Entry selection and extraction: the walk over the central directory in
-// blocks, the decision about existing files (with the installer's overwrite
-// rule and its backups), and the extraction or test of one entry.
+// blocks, the decision about existing files (the host has the last word on a
+// file no option settles), and the extraction or test of one entry.
 #pragma once
 #include <cstdint>
 
@@ -30,22 +30,8 @@ int extract_entry();
 int open_output_file();
 
 // Decides whether the current entry's output file, named by entry_name
-// after mapname, may be written. Raises *result where the decision is an
-// error or warning. 1 write the entry, 0 skip it.
+// after mapname, may be written. An existing file that no option settles is
+// left to the host, and answer holds its decision ('y' or 'n'). Raises
+// *result where the decision is an error or warning. 1 write the entry, 0
+// skip it.
 int decide_output(int* result);
-
-// The installer's rule for replacing an existing file whose fate no option
-// settles: 1 replace (backed up first when it is user data or an option
-// file), 0 keep the existing file and skip the entry. A backup that cannot
-// be made keeps the file and raises *result to RC_WARN.
-int approve_overwrite(int* result);
-
-// Name of the backup copy of path: in the last path component the character
-// after the first '.' becomes '0', or, without a '.', the last character.
-// False when the name does not fit or has no last component.
-bool make_backup_name(const char* path, char* backup, int size);
-
-// The one question about the default option files is asked once per
-// process; its answer holds for every later engine call.
-extern int options_overwrite_always;
-extern int options_overwrite_never;

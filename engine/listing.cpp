@@ -1,15 +1,16 @@
-// The short and verbose listings. Each listed entry is also recorded in the
-// installer's entry table, which is why the installer lists the archive.
+// The short and verbose listings. Each listed entry and the total are also
+// handed to the engine's host, which may keep a record of them (the
+// installer lists the archive to fill its entry table).
 #include "engine/listing.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "engine/archive.h"
+#include "engine/host.h"
 #include "engine/io.h"
 #include "engine/options.h"
 #include "engine/records.h"
-#include "installer/settings.h"
 
 namespace {
 
@@ -26,8 +27,6 @@ constexpr char VERBOSE_HEADER_2[] = " ------  ------   ----  -----   ----    ---
 
 // Per-call state of one listing.
 struct ListingState {
-    int slot;                    // next entry-table slot
-    bool table_refused;          // the archive does not fit the entry table
     uint32_t total_uncompressed;
     uint32_t total_compressed;
     uint16_t members;
@@ -71,32 +70,13 @@ bool is_selected()
     return true;
 }
 
-// Records the entry in the installer's table. An archive with more entries
-// or longer names than the table holds is refused once, and the table is
-// left empty so that nobody works from a partial list.
+// Hands the entry to the host; a host that cannot record it raises the
+// listing's error level.
 void record_entry(ListingState& state, uint32_t size)
 {
-    if (state.table_refused)
-        return;
-    size_t length = std::strlen(entry_name);
-    if (state.slot >= MAX_TABLE_ENTRIES || length >= ENTRY_SLOT_SIZE) {
-        if (state.slot >= MAX_TABLE_ENTRIES)
-            std::fprintf(stderr, "error [%s]:  more than %d entries; the entry table cannot hold them\n",
-                         archive_name, MAX_TABLE_ENTRIES);
-        else
-            std::fprintf(stderr, "error [%s]:  entry name longer than %d characters; the entry table cannot hold it:\n  %s\n",
-                         archive_name, ENTRY_SLOT_SIZE - 1, entry_name);
-        state.table_refused = true;
-        entry_table.names[0][0] = '\0';
-        entry_table.sizes[0] = 0;
-        if (state.error_level < RC_ERR)
-            state.error_level = RC_ERR;
-        return;
-    }
-    std::memcpy(entry_table.names[state.slot], entry_name, length + 1);
-    entry_table.sizes[state.slot] = size;
-    ++state.slot;
-    entry_table.names[state.slot][0] = '\0';  // the table ends at the first empty slot
+    int result = engine_host->entry_listed(entry_name, size);
+    if (result > state.error_level)
+        state.error_level = result;
 }
 
 void list_one_entry(ListingState& state)
@@ -224,7 +204,7 @@ void print_entry_name(const char* text)
 int list_entries()
 {
     ListingState state{};
-    entry_table.names[0][0] = '\0';  // nothing left over from an earlier listing
+    engine_host->listing_started();
     if (engine_options.quiet_level < 2)
         print_header();
     for (uint16_t j = 0; j < end_record.total_entries; ++j) {
@@ -234,7 +214,7 @@ int list_entries()
     }
     if (engine_options.quiet_level < 2) {
         print_trailer(state);
-        entry_table.total_size = state.table_refused ? 0 : state.total_uncompressed;
+        engine_host->listing_totalled(state.total_uncompressed);
     }
     int32_t n = read_input(reinterpret_cast<uint8_t*>(signature), 4);
     if (n < 1)

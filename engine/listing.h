@@ -1,5 +1,5 @@
-// The short and verbose listings of the central directory, which also fill
-// the installer's entry table.
+// The short and verbose listings of the central directory, which also hand
+// every listed entry and the total to the engine's host.
 #pragma once
 #include <cstdint>
 

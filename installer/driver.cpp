@@ -8,6 +8,7 @@
 
 #include "engine/engine.h"
 #include "engine/options.h"
+#include "installer/engine_host.h"
 #include "installer/file_system.h"
 #include "installer/settings.h"
 #include "installer/worker.h"
@@ -42,7 +43,9 @@ bool starts_with_nocase(const char* text, const char* word)
 
 // One engine call: every argument text copied into a single zero-filled block
 // sized for the texts (the engine edits them in place), a null-terminated
-// vector, and the block released after the call.
+// vector, and the block released after the call. The installer is the
+// engine's host for the call: it fills the entry table and asks before the
+// user's files are replaced.
 int call_engine(int argc, const char* const* arguments)
 {
     std::size_t total = 0;
@@ -59,7 +62,10 @@ int call_engine(int argc, const char* const* arguments)
         vector[i] = cursor;
         cursor += length + 1;
     }
-    return engine_main(argc, vector);
+    set_engine_host(&installer_engine_host);
+    int result = engine_main(argc, vector);
+    set_engine_host(nullptr);
+    return result;
 }
 
 // The engine takes the entry name as a selection pattern; wildcard characters

@@ -3,8 +3,11 @@
 #include <cstring>
 #include <string>
 
+#include <vector>
+
+#include "engine/host.h"
 #include "engine/listing.h"
-#include "installer/settings.h"
+#include "engine/options.h"
 #include "tests/engine_core/engine_run.h"
 #include "tests/support/zip_writer.h"
 
@@ -38,17 +41,48 @@ ZipArchive listing_archive()
     return zip;
 }
 
+// A host that keeps what the listing hands it.
+struct ListingRecord {
+    int listings = 0;
+    std::vector<std::string> names;
+    std::vector<uint32_t> sizes;
+    int totals = 0;
+    uint32_t total = 0;
+    int refuse_with = RC_OK;  // what entry_listed answers
+};
+ListingRecord record;
+
+constexpr EngineHost recording_host = {
+    [] {
+        ++record.listings;
+        record.names.clear();
+        record.sizes.clear();
+    },
+    [](const char* name, uint32_t size) {
+        record.names.push_back(name);
+        record.sizes.push_back(size);
+        return record.refuse_with;
+    },
+    [](uint32_t total) {
+        ++record.totals;
+        record.total = total;
+    },
+    [](const char*, int*) { return 1; },
+};
+
 class Listing : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        reset_entry_table();
+        record = ListingRecord{};
+        set_engine_host(&recording_host);
         ASSERT_TRUE(listing_archive().write_file("test.zip"));
     }
+    void TearDown() override { set_engine_host(nullptr); }
     ScratchDirectory scratch{"listing"};
 };
 
-TEST_F(Listing, VerboseFormatIsByteExactAndFillsTheEntryTable)
+TEST_F(Listing, VerboseFormatIsByteExactAndHandsEveryEntryToTheHost)
 {
     EngineRun run = run_engine({"-v", "test.zip"});
     EXPECT_EQ(run.result, 0);
@@ -65,14 +99,13 @@ TEST_F(Listing, VerboseFormatIsByteExactAndFillsTheEntryTable)
               "      2  Stored       2   0%  10-05-97  13:45  8fe62899   a^Ab\n"
               " ------          ------  ---                              -------\n"
               "   2202            1462  34%                              6      \n");
-    const char* names[] = {"readme.txt", "data/Bin.dat", "empty", "grow", "secret", "a\001b"};
-    const uint32_t sizes[] = {1000, 1000, 0, 100, 100, 2};
-    for (int i = 0; i < 6; ++i) {
-        EXPECT_STREQ(entry_table.names[i], names[i]);
-        EXPECT_EQ(entry_table.sizes[i], sizes[i]);
-    }
-    EXPECT_EQ(entry_table.names[6][0], '\0');
-    EXPECT_EQ(entry_table.total_size, 2202u);
+    // Names as read (case converted, control bytes as they are), not as shown.
+    EXPECT_EQ(record.listings, 1);
+    EXPECT_EQ(record.names,
+              (std::vector<std::string>{"readme.txt", "data/Bin.dat", "empty", "grow", "secret", "a\001b"}));
+    EXPECT_EQ(record.sizes, (std::vector<uint32_t>{1000, 1000, 0, 100, 100, 2}));
+    EXPECT_EQ(record.totals, 1);
+    EXPECT_EQ(record.total, 2202u);
 }
 
 TEST_F(Listing, ShortFormatWithKeptCase)
@@ -97,14 +130,12 @@ TEST_F(Listing, PatternsSelectWhatIsListedAndRecorded)
 {
     EngineRun run = run_engine({"-v", "test.zip", "*.TXT", "e*", "-x", "em*"});
     EXPECT_EQ(run.result, 0);
-    EXPECT_STREQ(entry_table.names[0], "readme.txt");
-    EXPECT_EQ(entry_table.names[1][0], '\0');
-    EXPECT_EQ(entry_table.total_size, 1000u);
+    EXPECT_EQ(record.names, std::vector<std::string>{"readme.txt"});
+    EXPECT_EQ(record.total, 1000u);
 }
 
-TEST_F(Listing, QuieterListingShowsNothingAndKeepsTheTotal)
+TEST_F(Listing, QuieterListingShowsNothingAndGivesNoTotal)
 {
-    entry_table.total_size = 77;
     EngineRun run = run_engine({"-vqq", "test.zip"});
     EXPECT_EQ(run.result, 0);
     EXPECT_EQ(run.out, "   1000  Stored    1000   0%  10-05-97  13:45  114ad5ff  ^readme.txt\n"
@@ -113,7 +144,22 @@ TEST_F(Listing, QuieterListingShowsNothingAndKeepsTheTotal)
                        "    100  Unk:012    110 -10%  10-05-97  13:45  60e34d5b   grow\n"
                        "    100  Stored     100   0%  10-05-97  13:45  ac1af51a   secret\n"
                        "      2  Stored       2   0%  10-05-97  13:45  8fe62899   a^Ab\n");
-    EXPECT_EQ(entry_table.total_size, 77u);
+    EXPECT_EQ(record.names.size(), 6u);
+    EXPECT_EQ(record.totals, 0);
+}
+
+// A host that cannot record an entry raises the listing's result; the
+// listing itself goes on to the end.
+TEST_F(Listing, AHostThatCannotRecordRaisesTheResult)
+{
+    for (int refusal : {RC_WARN, RC_ERR}) {
+        record = ListingRecord{};
+        record.refuse_with = refusal;
+        EngineRun run = run_engine({"-v", "test.zip"});
+        EXPECT_EQ(run.result, refusal);
+        EXPECT_EQ(record.names.size(), 6u);
+        EXPECT_NE(run.out.find("   2202            1462  34%"), std::string::npos);
+    }
 }
 
 TEST(ListingText, MethodLettersCommentsAndTrailingSignature)
@@ -181,20 +227,15 @@ TEST(CompressionRatio, ArithmeticTable)
         EXPECT_EQ(compression_ratio(c.u, c.c), c.ratio) << c.u << " " << c.c;
 }
 
-// The entry table holds 249 entries of at most 149 characters; an archive
-// beyond that is listed but refused, and the table is left empty.
-TEST(EntryTableLimits, ArchivesBeyondTheTableAreRefused)
+// The engine alone has no table to fill: an archive of any number of
+// entries and names of any length is listed without complaint.
+TEST(ListingWithoutHost, KnowsNoTableLimits)
 {
-    struct Case { int entries; size_t name_length; int result; bool recorded; };
-    const Case cases[] = {
-        {249, 8, 0, true},
-        {250, 8, 2, false},
-        {1, 149, 0, true},
-        {1, 150, 2, false},
-    };
+    struct Case { int entries; size_t name_length; };
+    const Case cases[] = {{250, 8}, {1, 150}, {1, 255}};
     for (const Case& c : cases) {
-        ScratchDirectory scratch("table");
-        reset_entry_table();
+        ScratchDirectory scratch("no_table");
+        set_engine_host(nullptr);
         ZipArchive zip;
         for (int i = 0; i < c.entries; ++i) {
             std::string name = std::to_string(i);
@@ -203,36 +244,10 @@ TEST(EntryTableLimits, ArchivesBeyondTheTableAreRefused)
         }
         ASSERT_TRUE(zip.write_file("big.zip"));
         EngineRun run = run_engine({"-v", "big.zip"});
-        EXPECT_EQ(run.result, c.result) << c.entries << " " << c.name_length;
-        EXPECT_EQ(entry_table.names[0][0] != '\0', c.recorded) << c.entries << " " << c.name_length;
-        if (c.recorded) {
-            EXPECT_EQ(std::strlen(entry_table.names[c.entries - 1]), c.name_length);
-            EXPECT_EQ(entry_table.names[c.entries][0], '\0');
-            EXPECT_EQ(run.err, "");
-        } else {
-            EXPECT_NE(run.err.find("the entry table cannot hold"), std::string::npos);
-            EXPECT_EQ(entry_table.total_size, 0u);
-        }
+        EXPECT_EQ(run.result, RC_OK) << c.entries << " " << c.name_length;
+        EXPECT_EQ(run.err, "");
+        EXPECT_NE(run.out.find(" " + std::to_string(c.entries) + " "), std::string::npos);
     }
-}
-
-TEST(EntryTableLimits, ALaterShorterListingEndsTheTable)
-{
-    ScratchDirectory scratch("table_again");
-    reset_entry_table();
-    ZipArchive three;
-    three.add("a", "1");
-    three.add("b", "22");
-    three.add("c", "333");
-    ASSERT_TRUE(three.write_file("three.zip"));
-    ZipArchive one;
-    one.add("z", "1");
-    ASSERT_TRUE(one.write_file("one.zip"));
-    EXPECT_EQ(run_engine({"-v", "three.zip"}).result, 0);
-    EXPECT_EQ(entry_table.total_size, 6u);
-    EXPECT_EQ(run_engine({"-v", "one.zip"}).result, 0);
-    EXPECT_STREQ(entry_table.names[0], "z");
-    EXPECT_EQ(entry_table.names[1][0], '\0');
 }
 
 }  // namespace

@@ -29,8 +29,8 @@ TEST(RecordFields, OverlongNameIsCutAndTheNextFieldsStillLineUp)
     EXPECT_TRUE(contains(run.err, "warning:  filename too long--truncating.\n[ " + kept + " ]\n")) << run.err;
     EXPECT_TRUE(contains(run.out, "  " + kept + "\nentry comment\n"));
     EXPECT_TRUE(contains(run.out, "   after\n"));
-    // The cut name is also too long for the entry table.
-    EXPECT_EQ(run.result, 2);
+    // The cut is a warning; the engine alone keeps no table that would refuse the name.
+    EXPECT_EQ(run.result, 1);
 }
 
 TEST(RecordFields, HostDecidesCaseAndVolumeLabels)

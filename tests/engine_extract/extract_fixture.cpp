@@ -14,9 +14,7 @@
 #endif
 
 #include "tests/support/engine_capture.h"
-#include "engine/extract.h"
-#include "installer/settings.h"
-#include "windowlayer/headless/headless.h"
+#include "engine/host.h"
 
 namespace fs = std::filesystem;
 
@@ -75,14 +73,12 @@ void ExtractTest::SetUp()
     fs::create_directories(dir, ignored);
     dir_ = dir.generic_string();
 
-    headless_reset();
-    reset_install_settings();
-    options_overwrite_always = 0;
-    options_overwrite_never = 0;
+    set_engine_host(nullptr);  // the engine's own behaviour unless a test sets a host
 }
 
 void ExtractTest::TearDown()
 {
+    set_engine_host(nullptr);
     std::error_code ignored;
     if (!HasFailure())
         fs::remove_all(dir_, ignored);

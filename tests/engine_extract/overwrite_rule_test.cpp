@@ -1,29 +1,50 @@
-// The installer's call of the engine, one entry at a time, and its rule for
-// files that already exist: questions through the window layer, one answer
-// for all option files per process, and backups beside replaced files.
+// Existing output files: the dates that -u compares, and the host's part in
+// the decision. Without a host the engine replaces a file that no option
+// settles; a host is asked exactly then, and its answer decides.
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "engine/extract.h"
+#include "engine/host.h"
+#include "engine/io.h"
 #include "engine/options.h"
 #include "engine/records.h"
-#include "installer/settings.h"
 #include "tests/engine_extract/extract_fixture.h"
-#include "windowlayer/headless/headless.h"
 
 namespace {
 
-constexpr int ANSWER_YES = 1;  // the layer's yes; any other answer counts as no
-constexpr int ANSWER_NO = 2;
-constexpr int QUESTION_STYLE = 0x80 | 0x11;
+// A host that notes every question and answers as the test says; it keeps no
+// listing record.
+struct QuestionLog {
+    std::vector<std::string> paths;
+    int approve = 1;
+    int raise_to = RC_OK;
+};
+QuestionLog question_log;
 
-class InstallerCallTest : public ExtractTest {
+int logged_approval(const char* path, int* result)
+{
+    question_log.paths.push_back(path);
+    if (*result < question_log.raise_to)
+        *result = question_log.raise_to;
+    return question_log.approve;
+}
+
+constexpr EngineHost questioned_host = {
+    [] {},
+    [](const char*, uint32_t) { return static_cast<int>(RC_OK); },
+    [](uint32_t) {},
+    logged_approval,
+};
+
+class ExistingFileTest : public ExtractTest {
 protected:
     void SetUp() override
     {
         ExtractTest::SetUp();
-        settings.dialog_window = reinterpret_cast<OsWindow>(0x1234);
         target_ = path("target");
         std::filesystem::create_directories(target_);
     }
@@ -42,179 +63,91 @@ protected:
     std::string target_;
 };
 
-TEST_F(InstallerCallTest, MissingTargetIsCreatedSilently)
+// What the command line gets: the names the installer guards are files like
+// any other, replaced without question and without backup.
+TEST_F(ExistingFileTest, WithoutAHostExistingFilesAreReplaced)
 {
-    std::string archive = archive_of({"README.DOC"});
-    EngineRun run = install_entry(archive, "data/README.DOC", target_);
-    EXPECT_EQ(run.result, RC_OK) << run.err;
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(read_bytes(in_target("README.DOC")), "new README.DOC");
-    EXPECT_EQ(headless_box_count(), 0);
-}
-
-TEST_F(InstallerCallTest, OrdinaryFileIsReplacedWithoutQuestionOrBackup)
-{
-    std::string archive = archive_of({"QEL.EXE"});
-    ASSERT_TRUE(write_bytes(in_target("QEL.EXE"), "old"));
-    ASSERT_TRUE(set_file_time(in_target("QEL.EXE"), 1893456000));  // newer than the entry
-
-    EngineRun run = install_entry(archive, "data/QEL.EXE", target_);
-    EXPECT_EQ(run.result, RC_OK) << run.err;
-    EXPECT_EQ(read_bytes(in_target("QEL.EXE")), "new QEL.EXE");
-    EXPECT_EQ(headless_box_count(), 0);
-    EXPECT_FALSE(file_exists(in_target("QEL.0XE")));
-    EXPECT_EQ(settings.backups_made.load(), 0);
-}
-
-TEST_F(InstallerCallTest, UserDataFileIsReplacedOnlyAfterItsQuestion)
-{
-    struct Case { const char* name; int answer; const char* backup; };
-    const Case cases[] = {
-        {"PHONEBK", ANSWER_NO, "PHONEB0"},
-        {"PHONEBK", ANSWER_YES, "PHONEB0"},
-        {"QELXFER.QRX", ANSWER_YES, "QELXFER.0RX"},
-    };
+    struct Case { const char* name; const char* backup; };
+    const Case cases[] = {{"PHONEBK", "PHONEB0"}, {"STANDARD.QPA", "STANDARD.0PA"}, {"QEL.EXE", "QEL.0XE"}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.name) + " answered " + std::to_string(c.answer));
-        headless_reset();
-        settings.backups_made = 0;
-        std::remove(in_target(c.backup).c_str());
+        SCOPED_TRACE(c.name);
         std::string archive = archive_of({c.name});
-        ASSERT_TRUE(write_bytes(in_target(c.name), "the user's own"));
-        headless_queue_answer(c.answer);
+        ASSERT_TRUE(write_bytes(in_target(c.name), "old"));
+        ASSERT_TRUE(set_file_time(in_target(c.name), 1893456000));  // newer than the entry
+        answer[0] = 'n';
 
         EngineRun run = install_entry(archive, std::string("data/") + c.name, target_);
         EXPECT_EQ(run.result, RC_OK) << run.err;
-        std::vector<HeadlessMessageBox> boxes = headless_boxes();
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].owner, settings.dialog_window);
-        EXPECT_EQ(boxes[0].title, "Information");
-        EXPECT_EQ(boxes[0].text, "Overwrite " + in_target(c.name) + " with QEL's installation defaults?");
-        EXPECT_EQ(boxes[0].style, QUESTION_STYLE);
-        if (c.answer == ANSWER_YES) {
-            EXPECT_EQ(read_bytes(in_target(c.name)), std::string("new ") + c.name);
-            EXPECT_EQ(read_bytes(in_target(c.backup)), "the user's own");
-            EXPECT_EQ(settings.backups_made.load(), 1);
-        } else {
-            EXPECT_EQ(read_bytes(in_target(c.name)), "the user's own");
-            EXPECT_FALSE(file_exists(in_target(c.backup)));
-            EXPECT_EQ(settings.backups_made.load(), 0);
-        }
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(read_bytes(in_target(c.name)), std::string("new ") + c.name);
+        EXPECT_FALSE(file_exists(in_target(c.backup)));
+        EXPECT_EQ(answer[0], 'y');
     }
 }
 
-TEST_F(InstallerCallTest, LowerCasedNamesMeetTheRuleAndTheQuestionSpeaksTheRunsLanguage)
+TEST_F(ExistingFileTest, TheHostIsAskedOnlyWhenNoOptionSettles)
 {
-    ZipArchive zip;
-    zip.add("data/PHONEBK", "new book");  // from MS-DOS: read as data/phonebk
-    std::string archive = write_archive(zip);
-    ASSERT_TRUE(write_bytes(in_target("phonebk"), "old book"));
-    settings.language_index = 1;
-
-    EngineRun run = install_entry(archive, "data/phonebk", target_);
-    EXPECT_EQ(run.result, RC_OK) << run.err;
-    std::vector<HeadlessMessageBox> boxes = headless_boxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Datei " + in_target("phonebk") + " mit Standardeinstellungen \x81" "berschreiben?");
-    EXPECT_EQ(read_bytes(in_target("phoneb0")), "old book");
-    EXPECT_EQ(read_bytes(in_target("phonebk")), "new book");
-}
-
-TEST_F(InstallerCallTest, OneQuestionCoversEveryOptionFileOfTheRun)
-{
-    const char* names[] = {"STANDARD.QPA", "STANDARD.QKY", "STANDARD.QEL"};
-    for (int answer : {ANSWER_YES, ANSWER_NO}) {
-        SCOPED_TRACE(answer);
-        headless_reset();
-        options_overwrite_always = 0;
-        options_overwrite_never = 0;
-        std::string archive = archive_of({names[0], names[1], names[2]});
-        for (const char* name : names)
-            ASSERT_TRUE(write_bytes(in_target(name), std::string("old ") + name));
-        headless_queue_answer(answer);
-
-        for (const char* name : names) {
-            EngineRun run = install_entry(archive, std::string("data/") + name, target_);
-            EXPECT_EQ(run.result, RC_OK) << run.err;
-        }
-        std::vector<HeadlessMessageBox> boxes = headless_boxes();
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text,
-                  "Overwrite existing option files with QEL's installation defaults (all QEL settings will be lost)?");
-        EXPECT_EQ(boxes[0].style, QUESTION_STYLE);
-        const char* backups[] = {"STANDARD.0PA", "STANDARD.0KY", "STANDARD.0EL"};
-        for (int i = 0; i < 3; ++i) {
-            if (answer == ANSWER_YES) {
-                EXPECT_EQ(read_bytes(in_target(names[i])), std::string("new ") + names[i]);
-                EXPECT_EQ(read_bytes(in_target(backups[i])), std::string("old ") + names[i]);
-            } else {
-                EXPECT_EQ(read_bytes(in_target(names[i])), std::string("old ") + names[i]);
-                EXPECT_FALSE(file_exists(in_target(backups[i])));
-            }
-            std::remove(in_target(backups[i]).c_str());
-        }
-    }
-}
-
-TEST_F(InstallerCallTest, OverwriteOptionReplacesWithoutQuestionOrBackup)
-{
-    std::string archive = archive_of({"PHONEBK"});
-    ASSERT_TRUE(write_bytes(in_target("PHONEBK"), "old"));
-    EngineRun run = run_engine({"-qq", "-o", "-j", archive, "data/PHONEBK", "-d", target_});
-    EXPECT_EQ(run.result, RC_OK) << run.err;
-    EXPECT_EQ(headless_box_count(), 0);
-    EXPECT_EQ(read_bytes(in_target("PHONEBK")), "new PHONEBK");
-    EXPECT_FALSE(file_exists(in_target("PHONEB0")));
-}
-
-TEST_F(InstallerCallTest, FileIsKeptWhenItsBackupCannotBeMade)
-{
-    std::string archive = archive_of({"PHONEBK"});
-    ASSERT_TRUE(write_bytes(in_target("PHONEBK"), "precious"));
-    std::filesystem::create_directories(in_target("PHONEB0"));  // the backup cannot be written
-
-    EngineRun run = install_entry(archive, "data/PHONEBK", target_);
-    EXPECT_EQ(run.result, RC_WARN);
-    EXPECT_EQ(read_bytes(in_target("PHONEBK")), "precious");
-    EXPECT_EQ(settings.backups_made.load(), 0);
-    EXPECT_EQ(run.err.find("warning:  cannot back up " + in_target("PHONEBK") + "; existing file kept\n"), 0u)
-        << run.err;
-}
-
-TEST_F(InstallerCallTest, OnlyWholeEndingsOfTheListsAsk)
-{
-    // Name endings that are not a list's text, and a name shorter than any.
-    for (const char* name : {"X", "dir/phonebk.txt", "STANDARD.QPAX", "dir/HONEBK"}) {
-        SCOPED_TRACE(name);
-        std::snprintf(entry_name, sizeof entry_name, "%s", name);
-        int result = RC_OK;
-        EXPECT_EQ(approve_overwrite(&result), 1);
-        EXPECT_EQ(result, RC_OK);
-    }
-    EXPECT_EQ(headless_box_count(), 0);
-    EXPECT_EQ(settings.backups_made.load(), 0);
-}
-
-TEST(BackupName, ReplacesTheCharacterAfterTheFirstDotOrTheLast)
-{
-    struct Case { const char* path; const char* backup; };
-    const Case cases[] = {
-        {"STANDARD.QPA", "STANDARD.0PA"},
-        {"PHONEBK", "PHONEB0"},
-        {"c:/qel/options/standard.qky", "c:/qel/options/standard.0ky"},
-        {"dir.d/PHONEBK", "dir.d/PHONEB0"},  // a dot of a directory does not count
-        {"a/b.c.d", "a/b.0.d"},
-        {"x/NAME.", "x/NAME.0"},
+    const int64_t year_1990 = 631152000, year_2030 = 1893456000;
+    struct Case {
+        const char* option;  // "" for none
+        bool exists;
+        int64_t file_time;
+        bool asked;
     };
+    const Case cases[] = {
+        {"", false, 0, false},        {"", true, year_1990, true},   {"", true, year_2030, true},
+        {"-o", true, year_2030, false}, {"-n", true, year_1990, false}, {"-u", true, year_2030, false},
+        {"-u", true, year_1990, true},  {"-f", false, 0, false},        {"-f", true, year_1990, true},
+    };
+    std::string archive = archive_of({"PHONEBK"});
+    set_engine_host(&questioned_host);
     for (const Case& c : cases) {
-        char backup[ENTRY_NAME_SIZE];
-        ASSERT_TRUE(make_backup_name(c.path, backup, sizeof backup)) << c.path;
-        EXPECT_STREQ(backup, c.backup);
+        SCOPED_TRACE(std::string(c.option) + (c.exists ? " existing" : " missing"));
+        question_log = QuestionLog{};
+        std::remove(in_target("PHONEBK").c_str());
+        if (c.exists) {
+            ASSERT_TRUE(write_bytes(in_target("PHONEBK"), "old"));
+            ASSERT_TRUE(set_file_time(in_target("PHONEBK"), c.file_time));
+        }
+        std::vector<std::string> args = {"-qq", "-j", archive, "data/PHONEBK", "-d", target_};
+        if (c.option[0] != '\0')
+            args.insert(args.begin(), c.option);
+        EngineRun run = run_engine(args);
+        EXPECT_EQ(run.result, RC_OK) << run.err;
+        if (c.asked)
+            EXPECT_EQ(question_log.paths, std::vector<std::string>{in_target("PHONEBK")});
+        else
+            EXPECT_TRUE(question_log.paths.empty());
     }
-    char backup[ENTRY_NAME_SIZE];
-    EXPECT_FALSE(make_backup_name("dir/", backup, sizeof backup));
-    EXPECT_FALSE(make_backup_name("PHONEBK", backup, 8));  // one byte short
+}
+
+// The host's no keeps the file and stands as the answer; a result the host
+// raises (a backup it could not make, say) is the call's result.
+TEST_F(ExistingFileTest, TheHostsAnswerDecides)
+{
+    struct Case { int approve; int raise_to; const char* content; char answer; };
+    const Case cases[] = {
+        {1, RC_OK, "new PHONEBK", 'y'},
+        {0, RC_OK, "old", 'n'},
+        {0, RC_WARN, "old", 'n'},
+    };
+    std::string archive = archive_of({"PHONEBK", "README.DOC"});
+    set_engine_host(&questioned_host);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.approve) + " " + std::to_string(c.raise_to));
+        question_log = QuestionLog{};
+        question_log.approve = c.approve;
+        question_log.raise_to = c.raise_to;
+        ASSERT_TRUE(write_bytes(in_target("PHONEBK"), "old"));
+        std::remove(in_target("README.DOC").c_str());
+
+        EngineRun run = run_engine({"-qq", "-j", archive, "-d", target_});
+        EXPECT_EQ(run.result, c.raise_to) << run.err;
+        EXPECT_EQ(question_log.paths.size(), 1u);
+        EXPECT_EQ(read_bytes(in_target("PHONEBK")), c.content);
+        EXPECT_EQ(answer[0], c.answer);
+        EXPECT_EQ(read_bytes(in_target("README.DOC")), "new README.DOC");  // the next entry goes on
+    }
 }
 
 TEST(DosTime, CountsDaysLikeTheCalendar)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "installer/engine_host.h"
 #include "installer/settings.h"
 
 namespace fs = std::filesystem;
@@ -118,6 +119,8 @@ int run_engine(std::initializer_list<const char*> words)
     for (auto& text : storage)
         argv.push_back(text.data());
     argv.push_back(nullptr);
+    // As in the setup program, the listing fills the installer's entry table.
     reset_entry_table();
+    set_engine_host(&installer_engine_host);
     return engine_main(static_cast<int>(storage.size()), argv.data());
 }
