@@ -1,5 +1,6 @@
 // The installer's record of a listing: every listed entry in the entry table
 // with its size, the total, and the refusal of archives the table cannot hold.
+#include <cstdio>
 #include <cstring>
 #include <string>
 
