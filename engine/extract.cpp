@@ -3,21 +3,19 @@
 // by one through their local headers and extracted or tested.
 #include <cstdio>
 #include <cstring>
-#include <memory>
-#include <new>
 
 #include "engine/extract.h"
 #include "engine/io.h"
 #include "engine/options.h"
 #include "engine/platform/file_layer.h"
 #include "engine/records.h"
+#include "engine/selection.h"
 
 namespace {
 
 // State of one extract_entries call.
 struct ExtractionPass {
-    std::unique_ptr<int[]> include_matched;  // per include pattern; null loses only the report
-    std::unique_ptr<int[]> exclude_matched;
+    SelectionMarks marks;        // which patterns matched
     unsigned remaining;          // central entries not yet read (16-bit count)
     int block_number;
     int entry_number;            // block_number * 64 + index; -1 before the first extraction
@@ -29,35 +27,6 @@ void raise_result(int* result, int code)
 {
     if (code > *result)
         *result = code;
-}
-
-std::unique_ptr<int[]> make_flags(int count)
-{
-    if (count <= 0)
-        return nullptr;
-    return std::unique_ptr<int[]>(new (std::nothrow) int[static_cast<size_t>(count)]());
-}
-
-// Tries the patterns in order; the first one that matches is marked.
-bool matches_any(char** patterns, int count, int* matched)
-{
-    if (patterns == nullptr)
-        return false;
-    for (int i = 0; i < count && patterns[i] != nullptr; ++i) {
-        if (match_wildcard(entry_name, patterns[i], current_entry->lowercase_name)) {
-            if (matched != nullptr)
-                matched[i] = 1;
-            return true;
-        }
-    }
-    return false;
-}
-
-bool is_selected(ExtractionPass* pass)
-{
-    if (!process_all && !matches_any(include_patterns, include_count, pass->include_matched.get()))
-        return false;
-    return !matches_any(exclude_patterns, exclude_count, pass->exclude_matched.get());
 }
 
 // Reads the name, extra field and comment after a central header; false
@@ -114,7 +83,7 @@ int gather_block(ExtractionPass* pass)
             pass->remaining = 0;
             break;
         }
-        if (!is_selected(pass))
+        if (!entry_selected(&pass->marks))
             continue;
         if (store_entry_info())
             ++gathered;
@@ -220,18 +189,6 @@ bool process_entry(ExtractionPass* pass)
     return disk_full <= 1;
 }
 
-void report_unmatched(ExtractionPass* pass)
-{
-    for (int i = 0; pass->include_matched && i < include_count; ++i)
-        if (!pass->include_matched[i])
-            std::fprintf(stderr, "caution: filename not matched:  %s\n", include_patterns[i]);
-    for (int i = 0; pass->exclude_matched && i < exclude_count; ++i)
-        if (!pass->exclude_matched[i])
-            std::fprintf(stderr, "caution: excluded filename not matched:  %s\n", exclude_patterns[i]);
-    pass->include_matched.reset();
-    pass->exclude_matched.reset();
-}
-
 void print_test_summary(const ExtractionPass* pass)
 {
     int tested = pass->entry_number + 1;
@@ -301,8 +258,7 @@ int extract_entries()
     current_entry = entry_block;
     pass.remaining = end_record.total_entries;
     pass.entry_number = -1;
-    pass.include_matched = make_flags(include_count);
-    pass.exclude_matched = make_flags(exclude_count);
+    begin_selection(&pass.marks);
 
     while (pass.remaining > 0) {
         int gathered = gather_block(&pass);
@@ -319,7 +275,8 @@ int extract_entries()
         pass.block_number += 1;
     }
 
-    report_unmatched(&pass);
+    // A named entry that is not there leaves the call unsuccessful.
+    raise_result(&pass.result, report_unmatched(&pass.marks));
 
     if (read_input(reinterpret_cast<uint8_t*>(signature), 4) != 4) {
         std::memset(signature, 0, sizeof signature);  // no stale signature may pass

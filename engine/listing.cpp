@@ -11,6 +11,7 @@
 #include "engine/io.h"
 #include "engine/options.h"
 #include "engine/records.h"
+#include "engine/selection.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ struct ListingState {
     uint32_t total_compressed;
     uint16_t members;
     int error_level;
+    SelectionMarks marks;        // which patterns matched
 };
 
 const char* method_name(uint16_t method, uint16_t flags)
@@ -52,22 +54,6 @@ void format_ratio(char* text, size_t size, uint32_t uncompressed, uint32_t compr
         std::snprintf(text, size, "%c%d%%", '-', (-r + 5) / 10);
     else
         std::snprintf(text, size, "%c%d%%", ' ', (r + 5) / 10);
-}
-
-bool is_selected()
-{
-    if (process_all)
-        return true;
-    bool fold = current_entry->lowercase_name;
-    bool included = false;
-    for (int i = 0; include_patterns[i] != nullptr && !included; ++i)
-        included = match_wildcard(entry_name, include_patterns[i], fold);
-    if (!included)
-        return false;
-    for (int i = 0; i < exclude_count && exclude_patterns[i] != nullptr; ++i)
-        if (match_wildcard(entry_name, exclude_patterns[i], fold))
-            return false;
-    return true;
 }
 
 // Hands the entry to the host; a host that cannot record it raises the
@@ -162,7 +148,7 @@ int list_central_entry(ListingState& state, uint16_t index)
         return stop;
     if (field_failed(state, read_string_field(central_header.extra_length, EXTRA_FIELD), &stop))
         return stop;
-    if (is_selected()) {
+    if (entry_selected(&state.marks)) {
         list_one_entry(state);
         int mode = engine_options.quiet_level == 0 ? DISPLAY : SKIP;
         if (field_failed(state, read_string_field(central_header.comment_length, mode), &stop))
@@ -207,11 +193,16 @@ int list_entries()
     engine_host->listing_started();
     if (engine_options.quiet_level < 2)
         print_header();
+    begin_selection(&state.marks);
     for (uint16_t j = 0; j < end_record.total_entries; ++j) {
         int rc = list_central_entry(state, j);
         if (rc != RC_OK)
             return rc;
     }
+    // As in extraction: a named entry that is not there is not a success.
+    int unmatched = report_unmatched(&state.marks);
+    if (unmatched > state.error_level)
+        state.error_level = unmatched;
     if (engine_options.quiet_level < 2) {
         print_trailer(state);
         engine_host->listing_totalled(state.total_uncompressed);

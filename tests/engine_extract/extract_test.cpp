@@ -254,7 +254,8 @@ TEST_F(ExtractTest, TestModeWritesNothingAndSummarises)
         {{"-t", archive}, RC_OK, "No errors detected in compressed data of " + archive + ".\n"},
         {{"-t", archive, "one.txt", "t*"}, RC_OK, "No errors detected in " + archive + " for the 3 files tested.\n"},
         {{"-t", archive, "two.txt"}, RC_OK, "No errors detected in " + archive + " for the 1 file tested.\n"},
-        {{"-t", archive, "nothing"}, RC_OK, "Caution:  zero files tested in " + archive + ".\n"},
+        {{"-t", archive, "nothing"}, RC_WARN, "At least one warning-error was detected in " + archive + ".\n"},
+        {{"-t", archive, "-x", "*"}, RC_OK, "Caution:  zero files tested in " + archive + ".\n"},
         {{"-t", bad_archive}, RC_ERR, "At least one error was detected in " + bad_archive + ".\n"},
         {{"-t", skipping_archive}, RC_WARN,
          "No errors detected in " + skipping_archive + " for the 2 files tested.\n"
