@@ -14,9 +14,11 @@ inline uint8_t fold(uint8_t c, bool ignore_case)
 
 // End of the set that starts at p (just after '[' and any negation sign):
 // the first ']' not preceded by a backslash, or null when there is none.
+// A ']' that comes first is a member, not the end: the command interface
+// turns every backslash into '/', so "[]]" is how a caller names ']'.
 const uint8_t* set_end(const uint8_t* p)
 {
-    for (const uint8_t* q = p; *q; ++q)
+    for (const uint8_t* q = *p == ']' ? p + 1 : p; *q; ++q)
         if (*q == ']' && (q == p || q[-1] != '\\'))
             return q;
     return nullptr;
