@@ -69,6 +69,24 @@ void print_summary(const RunCounts& c)
         std::fputs("No zipfiles found.\n", stderr);
 }
 
+// The last word on an archive that was not found; name and suffix together
+// are the name tried last.
+void report_not_found(const char* name, const char* suffix)
+{
+    if (no_directory_seen)
+        std::fprintf(stderr, "%s:  can't find zipfile directory in %s,\n        %sand can't find %s%s, period.\n",
+                     "unzip", archive_spec, "", name, suffix);
+    else
+        std::fprintf(stderr, "%s:  can't find either %s or %s%s, so there.\n", "unzip", archive_spec, name, suffix);
+}
+
+// The archive name and the ".zip" the retry may append must fit
+// archive_name: a name cut to fit would name another file.
+bool name_fits(const char* name)
+{
+    return std::strlen(name) + std::strlen(".zip") < ARCHIVE_NAME_SIZE;
+}
+
 // Everything one run took, released so that heap use stays constant.
 void release_run_buffers()
 {
@@ -189,14 +207,8 @@ int process_archive(bool last_chance)
     bool exists = stat(archive_name, &status) == 0;
     bool is_directory = exists && (status.st_mode & S_IFMT) == S_IFDIR;
     if (!exists || is_directory) {
-        if (last_chance) {
-            if (no_directory_seen)
-                std::fprintf(stderr, "%s:  can't find zipfile directory in %s,\n        %sand can't find %s, period.\n",
-                             "unzip", archive_spec, "", archive_name);
-            else
-                std::fprintf(stderr, "%s:  can't find either %s or %s, so there.\n", "unzip", archive_spec,
-                             archive_name);
-        }
+        if (last_chance)
+            report_not_found(archive_name, "");
         return is_directory ? RC_DIR : RC_NOZIP;
     }
     // Offsets are 32-bit signed throughout; a larger file cannot be addressed.
@@ -240,6 +252,14 @@ int process_archives()
     bool have_last = false;
 
     for (const char* name; (name = next_archive_name(archive_spec)) != nullptr;) {
+        if (!name_fits(name)) {
+            // Refused as a missing archive would be, without the retry.
+            report_not_found(name, ".zip");
+            if (RC_NOZIP > overall)
+                overall = RC_NOZIP;
+            previous = RC_NOZIP;
+            continue;
+        }
         std::snprintf(archive_name, sizeof archive_name, "%s", name);
         std::snprintf(last_name, sizeof last_name, "%s", name);
         have_last = true;
