@@ -234,8 +234,11 @@ int engine_main(int argc, char** argv)
     engine_options = EngineOptions{};
     process_all = 0;
     install_signal_handlers();
+    // Without even a program name there is no vector to read past argv[0].
+    if (argc <= 0 || argv == nullptr)
+        return show_usage(false);
 
-    const char* program = argc > 0 && argv[0] ? argv[0] : "";
+    const char* program = argv[0] ? argv[0] : "";
     if (const char* slash = std::strrchr(program, '/'))
         program = slash + 1;
     if (begins_with_ii(program) || (argc > 1 && std::strncmp(argv[1], "-Z", 2) == 0)) {
