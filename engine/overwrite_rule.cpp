@@ -90,6 +90,10 @@ int decide_output(int* result)
         break;
     case PATH_DIR_CREATED:
     case PATH_SKIP:
+        // Unsafe components dropped from a directory entry's name count as
+        // they do for a file entry.
+        if (path_builder.unsafe_dropped && *result < RC_WARN)
+            *result = RC_WARN;
         return 0;
     case PATH_VOLUME_LABEL:
         std::fprintf(stderr, "   skipping: %-22s  %svolume label\n", entry_name,

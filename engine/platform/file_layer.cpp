@@ -293,29 +293,31 @@ bool space_becomes_underscore(NameScan& scan)
     return scan.fat_volume == 1;
 }
 
-// A component that names the parent directory, also in the forms Windows
-// trims to "..": nothing but dots and spaces, with at least two dots.
-bool is_parent_reference(const char* component)
+bool only_dots_and_spaces(const char* component)
 {
-    int dots = 0;
-    for (const char* p = component; *p; ++p) {
-        if (*p == '.')
-            ++dots;
-        else if (*p != ' ')
+    for (const char* p = component; *p; ++p)
+        if (*p != '.' && *p != ' ')
             return false;
-    }
-    return dots >= 2;
+    return true;
 }
 
-// Empty and "." components add nothing; parent references would climb out
-// of the extraction root and are dropped with a warning.
+// Empty and "." components add nothing; ".." would climb out of the
+// extraction root and is dropped with a warning. Any other component of
+// dots and spaces ("...", ". .") is an ordinary name; where the system
+// strips trailing dots and spaces it would vanish on disk (a/.../b.txt
+// landing on a/b.txt) or climb, so there it gains a closing '_'.
 bool component_is_kept(NameScan& scan)
 {
     if (scan.length == 0 || std::strcmp(scan.component, ".") == 0)
         return false;
-    if (is_parent_reference(scan.component)) {
+    if (std::strcmp(scan.component, "..") == 0) {
         scan.unsafe_dropped = true;
         return false;
+    }
+    if (TRIMS_TRAILING_DOTS && only_dots_and_spaces(scan.component)) {
+        if (scan.length >= COMPONENT_SIZE - 1)
+            scan.length = COMPONENT_SIZE - 2;
+        add_char(scan, '_');
     }
     return true;
 }
@@ -434,6 +436,7 @@ int mapname(int renamed)
     (void)renamed;  // names are never changed interactively here
     create_directories = !engine_options.freshen;
     path_builder.directory_created = false;
+    path_builder.unsafe_dropped = false;
     entry_name[ENTRY_NAME_SIZE - 1] = '\0';
     path_builder.entry_name_length = static_cast<int>(std::strlen(entry_name));
     int rc = checkdir(nullptr, BEGIN_PATH);
@@ -451,6 +454,7 @@ int mapname(int renamed)
             scan.component[0] = '\0';
         }
     }
+    path_builder.unsafe_dropped = scan.unsafe_dropped;
     if (scan.unsafe_dropped) {
         std::fprintf(stderr, "mapname warning:  absolute or \"..\" path components dropped from %s\n", entry_name);
         std::fflush(stderr);

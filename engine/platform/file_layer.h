@@ -32,11 +32,14 @@ constexpr int DIR_MAX_CHARS = 258;
 constexpr int COMPONENT_SIZE = 261;
 constexpr char CTRL_V = 22;  // quotes the next character of an entry name
 
-// Only Windows knows drive letters ("c:") and volume labels.
+// Only Windows knows drive letters ("c:") and volume labels, and only it
+// strips trailing dots and spaces from every path component.
 #ifdef _WIN32
 constexpr bool DRIVE_LETTERS = true;
+constexpr bool TRIMS_TRAILING_DOTS = true;
 #else
 constexpr bool DRIVE_LETTERS = false;
+constexpr bool TRIMS_TRAILING_DOTS = false;
 #endif
 
 // State of checkdir, one per process. Both path buffers exist only from
@@ -50,6 +53,7 @@ struct PathBuilder {
     int mapped_end;          // index of mapped_path's terminator
     int path_capacity;       // bytes of each path buffer
     bool directory_created;  // a directory was made for the current entry
+    bool unsafe_dropped;     // an absolute prefix or ".." was dropped from its name
     int entry_name_length;   // length of entry_name when mapname began
     int label_drive;         // 1 for A:, 2 for B:, ...
 };

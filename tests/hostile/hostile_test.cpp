@@ -194,9 +194,10 @@ INSTANTIATE_TEST_SUITE_P(Names, HostileArchive, ::testing::ValuesIn(escape_cases
 const HostileCase name_cases[] = {
     {"EmptyName", [](ZipArchive& z, const std::string&) { z.add("", "x"); z.add("after.txt", "y"); }, nullptr,
      RC_ERR, "conversion of", {"after.txt"}},
-    // "/" names the target itself as a directory: nothing to write.
+    // "/" names the target itself as a directory: nothing to write, but the
+    // dropped root counts as it does in any other name.
     {"OnlySlash", [](ZipArchive& z, const std::string&) { z.add("/", "x"); z.add("after.txt", "y"); }, nullptr,
-     RC_OK, DROPPED, {"after.txt"}},
+     RC_WARN, DROPPED, {"after.txt"}},
     {"DirectoryThenFile",
      [](ZipArchive& z, const std::string&) {
          z.add_directory("same/");

@@ -79,8 +79,6 @@ TEST_F(MapName, UnsafeComponentsStayBeneathTheRoot)
         {"\\\\server\\share\\x", "out/server/share/x", PATH_TRUNCATED},
         {"C:/windows/x.dll", "out/windows/x.dll", PATH_TRUNCATED},
         {"C:x.dll", "out/x.dll", PATH_TRUNCATED},  // drive-relative on Windows
-        {".. /x", "out/x", PATH_TRUNCATED},  // Windows trims it to ".."
-        {"a/..../x", "out/a/x", PATH_TRUNCATED},
         {".\x01./x", "out/x", PATH_TRUNCATED},       // ".." once the control character goes
         {"\x16.\x16./x", "out/x", PATH_TRUNCATED},  // quoting does not hide ".."
         {"..\x16/..\x16/x", "out/.._.._x", PATH_OK},  // a quoted '/' splits nothing
@@ -101,6 +99,34 @@ TEST_F(MapName, UnsafeComponentsStayBeneathTheRoot)
     EXPECT_FALSE(exists("server"));
     EXPECT_FALSE(exists("windows"));
     EXPECT_TRUE(is_dir("out/server/share"));
+}
+
+// Components of dots and spaces other than "." and ".." are names like any
+// other. Where the system strips trailing dots and spaces they gain a
+// closing '_', so that none vanishes onto its parent ("a/.../b.txt" onto
+// "a/b.txt") or becomes ".." on disk.
+TEST_F(MapName, DotAndSpaceComponentsAreNames)
+{
+    const bool trims = TRIMS_TRAILING_DOTS;
+    const MapCase cases[] = {
+        {"a/.../b.txt", trims ? "out/a/..._/b.txt" : "out/a/.../b.txt", PATH_OK},
+        {"a/..../x", trims ? "out/a/...._/x" : "out/a/..../x", PATH_OK},
+        {".. /x", trims ? "out/.. _/x" : "out/.. /x", PATH_OK},
+        {". /x", trims ? "out/. _/x" : "out/. /x", PATH_OK},
+        {"a/. ./c", trims ? "out/a/. ._/c" : "out/a/. ./c", PATH_OK},
+        {"a/...", trims ? "out/a/..._" : "out/a/...", PATH_OK},
+        {"a/.\x01../x", trims ? "out/a/..._/x" : "out/a/.../x", PATH_OK},
+    };
+    ASSERT_EQ(set_root("out"), PATH_OK);
+    for (const MapCase& c : cases) {
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(map(c.name), c.result) << c.name;
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << c.name;
+        EXPECT_STREQ(entry_name, c.expected) << c.name;
+    }
+    EXPECT_TRUE(is_dir(trims ? "out/a/..._" : "out/a/..."));
+    EXPECT_FALSE(exists("out/b.txt"));
+    EXPECT_FALSE(exists("out/a/b.txt"));
 }
 
 TEST_F(MapName, NamesThatLeaveNothingToWrite)
