@@ -215,6 +215,7 @@ int store_entry_info()
     current_entry->is_text = central_header.internal_attributes & 1;
     current_entry->crc32 = central_header.crc32;
     current_entry->compressed_size = central_header.compressed_size;
+    current_entry->uncompressed_size = central_header.uncompressed_size;
     int text_level = engine_options.text_level;
     current_entry->text_mode = text_level >= 2 || (text_level == 1 && current_entry->is_text);
 

@@ -190,6 +190,7 @@ int extract_entry()
     clear_bit_reader();
     new_file = 1;
     running_crc = 0xFFFFFFFFu;
+    decoded_size = 0;
 
     if (engine_options.test_only) {
         if (engine_options.quiet_level == 0) {
@@ -235,6 +236,18 @@ int extract_entry()
             std::fprintf(stderr, "%-22s ", entry_name);
         std::fprintf(stderr, " bad CRC %08lx  (should be %08lx)\n", static_cast<unsigned long>(running_crc),
                      static_cast<unsigned long>(local_header.crc32));
+        std::fflush(stderr);
+        return RC_ERR;
+    }
+    // Data that ends early (or runs on) can still match its CRC, as when
+    // the stored size was forged: the entry is not the one the archive
+    // describes. The central directory's size holds also for entries whose
+    // local header left it to a data descriptor.
+    if (decoded_size != current_entry->uncompressed_size) {
+        if (engine_options.quiet_level > 0)
+            std::fprintf(stderr, "%-22s ", entry_name);
+        std::fprintf(stderr, " bad uncompressed size %lu  (should be %lu)\n", static_cast<unsigned long>(decoded_size),
+                     static_cast<unsigned long>(current_entry->uncompressed_size));
         std::fflush(stderr);
         return RC_ERR;
     }

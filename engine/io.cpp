@@ -36,6 +36,7 @@ uint8_t* output_buffer = nullptr;
 uint8_t* translate_buffer = nullptr;
 FILE* output_file = nullptr;
 uint32_t running_crc = 0;
+uint32_t decoded_size = 0;
 int new_file = 0;
 int last_was_cr = 0;
 int disk_full = 0;
@@ -244,6 +245,7 @@ int seek_archive(int32_t offset)
 int flush_output(const uint8_t* data, uint32_t size, bool from_unshrink)
 {
     running_crc = update_crc(running_crc, data, size);
+    decoded_size += size;
     if (engine_options.test_only || size == 0)
         return 0;
     if (disk_full != 0)

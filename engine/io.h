@@ -28,6 +28,7 @@ extern uint8_t* output_buffer;     // OUTPUT_BUFFER_SIZE bytes, owned by engine_
 extern uint8_t* translate_buffer;  // TRANSLATE_BUFFER_SIZE bytes or null
 extern FILE* output_file;          // entry's output file, or stdout with -c/-p
 extern uint32_t running_crc;
+extern uint32_t decoded_size;      // bytes of the entry decoded so far (before text conversion)
 extern int new_file;
 extern int last_was_cr;
 extern int disk_full;              // 0 none, 1 go on (discard rest), 2 stop

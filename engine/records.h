@@ -53,6 +53,7 @@ struct LocalHeader {
 struct CurrentEntry {
     int32_t local_header_offset;
     uint32_t compressed_size;
+    uint32_t uncompressed_size;  // from the central directory, also with a data descriptor
     uint32_t crc32;
     int32_t host;             // made_by_host, 12 for anything above 11
     int32_t file_attributes;  // DOS attribute byte with the archive bit 0x20 set

@@ -221,14 +221,15 @@ INSTANTIATE_TEST_SUITE_P(Collisions, HostileArchive, ::testing::ValuesIn(name_ca
 // sizes, a local header offset that points into the central directory.
 const HostileCase directory_cases[] = {
     // The second entry is the first one's local header: the same file is
-    // written twice under the local name, which loses nothing.
+    // written twice under the local name, which loses nothing; the data is
+    // not the 5 bytes the second entry's central header promises.
     {"SharedData",
      [](ZipArchive& z, const std::string&) {
          z.add("first.txt", "shared");
          z.add("second.txt", "other");
          z.entries[1].local_header_offset = 0;
      },
-     nullptr, RC_OK, "", {"first.txt"}},
+     nullptr, RC_ERR, "bad uncompressed size 6  (should be 5)", {"first.txt"}},
     {"OverlappingEntries",
      [](ZipArchive& z, const std::string&) {
          z.add("outer.bin", std::string(40, 'o'));
@@ -267,7 +268,8 @@ const HostileCase directory_cases[] = {
          z.add_deflated("big.txt", "small data").uncompressed_size = 0xFFFFFFF0u;
          z.add("after.txt", "y");
      },
-     nullptr, RC_OK, "", {"big.txt", "after.txt"}},  // deflate ends by its own marks
+     // Deflate ends by its own marks, short of the size promised.
+     nullptr, RC_ERR, "bad uncompressed size 10  (should be 4294967280)", {"big.txt", "after.txt"}},
     {"ImplodedSizeNear4G",
      [](ZipArchive& z, const std::string&) {
          const std::string text = "imploded text promising four gigabytes\n";
