@@ -70,6 +70,13 @@ TEST(MatchWildcard, PatternTable)
         {"SCRIPT/SAMPLES/RX[1].QRX", "SCRIPT/SAMPLES/RX[1].QRX", false, false},
         {"a*b?c", "a[*]b[?]c", false, true},
         {"axbyc", "a[*]b[?]c", false, false},
+        // A backslash has no one-character set without a backslash; the set
+        // of every other byte, negated, names it alone.
+        {"a\\b", "a[!]-\xff\x01-[]b", false, true},
+        {"A\\B", "a[!]-\xff\x01-[]b", true, true},
+        {"a/b", "a[!]-\xff\x01-[]b", false, false},
+        {"a]b", "a[!]-\xff\x01-[]b", false, false},
+        {"a[b", "a[!]-\xff\x01-[]b", false, false},
         // backslash
         {"a*", "a\\*", false, true},
         {"ab", "a\\*", false, false},
