@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "engine/engine.h"
 #include "engine/options.h"
@@ -68,17 +69,38 @@ int call_engine(int argc, const char* const* arguments)
     return result;
 }
 
-// The engine takes the entry name as a selection pattern; wildcard characters
-// in a real name are escaped so that the pattern selects exactly that entry.
-void entry_pattern(char* out, int size, const char* entry)
+// The engine takes the entry name as a selection pattern, and it turns every
+// backslash of its arguments into '/', so a backslash cannot quote there.
+// Each wildcard character of a name becomes a set of that one character; a
+// ']' outside a set is plain already. No set can name a backslash alone
+// without writing one, so a backslash becomes the negated set that leaves
+// only the backslash and ']'.
+constexpr const char* BACKSLASH_SET = "[!\x01-[^-\xff]";
+constexpr int LONGEST_PIECE = std::char_traits<char>::length(BACKSLASH_SET);
+constexpr int PATTERN_SIZE = (ENTRY_SLOT_SIZE - 1) * LONGEST_PIECE + 1;
+
+// False when the pattern does not fit size bytes.
+bool entry_pattern(char* out, int size, const char* entry)
 {
     int used = 0;
-    for (const char* c = entry; *c != '\0' && used < size - 2; ++c) {
-        if (*c == '*' || *c == '?' || *c == '[' || *c == '\\')
-            out[used++] = '\\';
-        out[used++] = *c;
+    for (const char* c = entry; *c != '\0'; ++c) {
+        const char* piece;
+        char plain[2] = {*c, '\0'};
+        switch (*c) {
+        case '[': piece = "[[]"; break;
+        case '*': piece = "[*]"; break;
+        case '?': piece = "[?]"; break;
+        case '\\': piece = BACKSLASH_SET; break;
+        default: piece = plain; break;
+        }
+        int length = static_cast<int>(std::strlen(piece));
+        if (used + length >= size)
+            return false;
+        std::memcpy(out + used, piece, length);
+        used += length;
     }
     out[used] = '\0';
+    return true;
 }
 
 // Creates the missing parents of target level by level; the last component is
@@ -145,8 +167,9 @@ int extract_one_entry(const char* entry)
     char native_target[PATH_SIZE];
     if (!native_path(native_target, sizeof native_target, target))
         return RC_PARAM;
-    char pattern[ENTRY_SLOT_SIZE * 2];
-    entry_pattern(pattern, sizeof pattern, entry);
+    char pattern[PATTERN_SIZE];
+    if (!entry_pattern(pattern, sizeof pattern, entry))
+        return RC_PARAM;
     const char* arguments[] = {"unzip", "-qq", "-j", settings.archive_file, pattern, "-d", native_target};
     return call_engine(7, arguments);
 }
