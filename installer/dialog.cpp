@@ -141,11 +141,13 @@ void probe_existing_path()
         reset_previous_installation();
         return;
     }
+    // A name that does not fit the path buffer names no file of the earlier
+    // installation.
     char options_file[PATH_SIZE];
     char path_file[PATH_SIZE];
-    join_path(options_file, PATH_SIZE, settings.existing_path, OPTIONS_FILE);
-    join_path(path_file, PATH_SIZE, settings.existing_path, PATH_FILE);
-    if (regular_file_exists(options_file) || regular_file_exists(path_file))
+    bool options_named = join_path(options_file, PATH_SIZE, settings.existing_path, OPTIONS_FILE);
+    bool path_named = join_path(path_file, PATH_SIZE, settings.existing_path, PATH_FILE);
+    if ((options_named && regular_file_exists(options_file)) || (path_named && regular_file_exists(path_file)))
         probe_previous_installation(options_file, path_file);
     else
         reset_previous_installation();

@@ -128,40 +128,42 @@ int list_archive()
     return call_engine(3, arguments);
 }
 
-void target_for_prefix(char* out, int size, const char* entry, const char* base)
+bool target_for_prefix(char* out, int size, const char* entry, const char* base)
 {
     const char* slash = std::strchr(entry, '/');
-    join_path(out, size, base, slash ? slash + 1 : "");
+    if (!join_path(out, size, base, slash ? slash + 1 : ""))
+        return false;
     std::size_t length = std::strlen(out);
     if (length > 0 && (out[length - 1] == '/' || out[length - 1] == '\\')) {
         out[length - 1] = '\0';
-        return;
+        return true;
     }
     while (length > 0 && out[length - 1] != '/' && out[length - 1] != '\\')
         --length;
     if (length > 0)
         out[length - 1] = '\0';
+    return true;
 }
 
-void target_for_entry(char* out, int size, const char* entry)
+bool target_for_entry(char* out, int size, const char* entry)
 {
     // Only an entry below one of the words counts: a top-level file such as
     // LOGO.BMP has no '/' and goes to the destination like any other.
     if (std::strchr(entry, '/') != nullptr) {
         for (const PrefixRow& row : prefix_table) {
-            if (starts_with_nocase(entry, row.word)) {
-                target_for_prefix(out, size, entry, row.base());
-                return;
-            }
+            if (starts_with_nocase(entry, row.word))
+                return target_for_prefix(out, size, entry, row.base());
         }
     }
-    std::snprintf(out, size, "%s", install_choices.destination_path);
+    int written = std::snprintf(out, size, "%s", install_choices.destination_path);
+    return written >= 0 && written < size;
 }
 
 int extract_one_entry(const char* entry)
 {
     char target[PATH_SIZE];
-    target_for_entry(target, sizeof target, entry);
+    if (!target_for_entry(target, sizeof target, entry))
+        return RC_PARAM;  // the entry's path does not fit: it cannot be written
     if (!path_exists(target))
         create_parent_directories(target);
     char native_target[PATH_SIZE];

@@ -12,10 +12,12 @@ int extract_one_entry(const char* entry);
 
 // The target directory of an entry whose first component selects base: base
 // joined with the part of the entry after its first '/', less the last
-// component. out has size bytes.
-void target_for_prefix(char* out, int size, const char* entry, const char* base);
+// component. out has size bytes; false (out empty) when the joined path does
+// not fit them.
+bool target_for_prefix(char* out, int size, const char* entry, const char* base);
 
 // The directory an entry is extracted into: a data directory chosen in the
 // dialog for entries under LOG/, OPTIONS/, SCRIPT/, UPLOAD/ and DOWNLOAD/ (in
-// any letter case), the destination directory for every other entry.
-void target_for_entry(char* out, int size, const char* entry);
+// any letter case), the destination directory for every other entry. False
+// when it does not fit size bytes.
+bool target_for_entry(char* out, int size, const char* entry);

@@ -149,6 +149,9 @@ bool copy_file_mapped(const char* source, char* target, bool map)
             if (!ends_with_nocase(target, pair.legacy_name))
                 continue;
             std::size_t keep = std::strlen(target) - std::strlen(pair.legacy_name);
+            // A new name that does not fit would be cut to another file's name.
+            if (keep + std::strlen(pair.new_name) >= PATH_SIZE)
+                return false;
             std::snprintf(target + keep, PATH_SIZE - keep, "%s", pair.new_name);
             break;
         }
@@ -171,22 +174,24 @@ void delete_old_files(const char* directory, int mode)
 {
     char first[PATH_SIZE];
     char second[PATH_SIZE];
+    // A name that does not fit is passed over: cut short it would name
+    // another file, which must be neither replaced nor deleted.
     if (mode == 0) {
         for (const RenamePair& pair : rename_pairs) {
-            join_path(first, PATH_SIZE, directory, pair.legacy_name);
-            join_path(second, PATH_SIZE, directory, pair.new_name);
-            copy_file_mapped(first, second, false);
+            if (join_path(first, PATH_SIZE, directory, pair.legacy_name) &&
+                join_path(second, PATH_SIZE, directory, pair.new_name))
+                copy_file_mapped(first, second, false);
         }
     } else if (mode == 1) {
         os_SetWindowText(os_SubWin(settings.dialog_window, 309), catalogue_text(msg_status_deleting));
         for (const char* name : obsolete_files) {
-            if (name[0] == '!') {
-                join_path(first, PATH_SIZE, directory, name + 1);
+            bool directory_row = name[0] == '!';
+            if (!join_path(first, PATH_SIZE, directory, directory_row ? name + 1 : name))
+                continue;
+            if (directory_row)
                 remove_directory(first);
-            } else {
-                join_path(first, PATH_SIZE, directory, name);
+            else
                 remove_file(first);
-            }
         }
     }
 }

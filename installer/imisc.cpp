@@ -173,8 +173,9 @@ void convert_options_file(const char* name)
     os_SetWindowText(os_SubWin(settings.dialog_window, 309), catalogue_text(msg_status_paths));
     char temp[PATH_SIZE];
     char file[PATH_SIZE];
-    join_path(temp, PATH_SIZE, install_choices.options_path, "STANDARD.TMP");
-    join_path(file, PATH_SIZE, install_choices.options_path, separator + 1);
+    if (!join_path(temp, PATH_SIZE, install_choices.options_path, "STANDARD.TMP") ||
+        !join_path(file, PATH_SIZE, install_choices.options_path, separator + 1))
+        return;  // no conversion on a path that does not fit
     char native[PATH_SIZE];
     std::FILE* input = native_path(native, sizeof native, file) ? std::fopen(native, "r") : nullptr;
     if (input == nullptr)

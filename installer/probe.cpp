@@ -151,13 +151,14 @@ void read_path_file(std::FILE* file, char* header)
 }
 
 // The earlier installation's directory: an absolute name as it is, a relative
-// one below the earlier installation.
+// one below the earlier installation. One that does not fit stays empty, so
+// nothing is carried over from a directory it does not name.
 void resolve_previous_dir(char* result, const char* dir_name)
 {
     if (is_absolute_path(dir_name))
         std::snprintf(result, PATH_SIZE, "%s", dir_name);
-    else
-        join_path(result, PATH_SIZE, settings.existing_path, dir_name);
+    else if (!join_path(result, PATH_SIZE, settings.existing_path, dir_name))
+        result[0] = '\0';
 }
 
 }  // namespace

@@ -66,9 +66,14 @@ bool is_absolute_path(const char* path)
     return path[0] != '\0' && path[1] == ':' && path[2] == '\\';
 }
 
-void join_path(char* result, int size, const char* directory, const char* name)
+bool join_path(char* result, int size, const char* directory, const char* name)
 {
     std::size_t length = std::strlen(directory);
     bool has_separator = length > 0 && directory[length - 1] == '\\';
-    std::snprintf(result, size, "%s%s%s", directory, has_separator ? "" : "\\", name);
+    int written = std::snprintf(result, size, "%s%s%s", directory, has_separator ? "" : "\\", name);
+    if (written >= 0 && written < size)
+        return true;
+    if (size > 0)
+        result[0] = '\0';
+    return false;
 }

@@ -61,5 +61,7 @@ void reset_entry_table();
 // True when the second and third characters are ":\" or the first is "\".
 bool is_absolute_path(const char* path);
 
-// Directory, "\" unless it already ends so, then the name; bounded to size.
-void join_path(char* result, int size, const char* directory, const char* name);
+// Directory, "\" unless it already ends so, then the name. A path that does
+// not fit size bytes is never cut short (a cut path names another file): the
+// result is then empty and the join false.
+[[nodiscard]] bool join_path(char* result, int size, const char* directory, const char* name);

@@ -43,25 +43,30 @@ void build_shortcut(ShortcutLink* link, const char* folder, const ShortcutRow& r
 {
     const char* destination = install_choices.destination_path;
     std::memset(link, 0, sizeof *link);
+    bool target_fits = true;
     if (row.target[0] == '!') {
-        join_path(link->target, sizeof link->target, destination, row.target + 1);
+        target_fits = join_path(link->target, sizeof link->target, destination, row.target + 1);
         std::snprintf(link->arguments, sizeof link->arguments, "%s", row.arguments);
     } else if (find_on_search_path(row.target, link->target, sizeof link->target)) {
         std::snprintf(link->arguments, sizeof link->arguments, "%s", row.arguments);
     } else {
         // No editor on this machine: the shortcut opens the document itself.
-        join_path(link->target, sizeof link->target, destination, row.arguments);
+        target_fits = join_path(link->target, sizeof link->target, destination, row.arguments);
     }
     shortcut_name(link->description, sizeof link->description, row);
     std::snprintf(link->working_directory, sizeof link->working_directory, "%s", destination);
     if (row.icon_file[0] != '\0') {
         char directory[PATH_SIZE] = "";
         os_QueryCWD(directory, PATH_SIZE);
-        join_path(link->icon, sizeof link->icon, directory, row.icon_file);
+        // An icon path that does not fit leaves the shortcut without an icon.
+        if (!join_path(link->icon, sizeof link->icon, directory, row.icon_file))
+            link->icon[0] = '\0';
     }
     int length = std::snprintf(link->file, sizeof link->file, "%s\\%s.LNK", folder, link->description);
-    if (length < 0 || length >= static_cast<int>(sizeof link->file))
-        link->file[0] = '\0';  // a cut name would save the shortcut elsewhere
+    // A cut name would save the shortcut elsewhere, a cut target start
+    // another file: no shortcut then.
+    if (!target_fits || length < 0 || length >= static_cast<int>(sizeof link->file))
+        link->file[0] = '\0';
 }
 
 void create_shortcuts()

@@ -143,18 +143,18 @@ void copy_carried_over_data()
         copy_tree(choices.previous_script_dir, choices.script_path, map_legacy_names);
     char source[PATH_SIZE];
     char target[PATH_SIZE];
-    if (choices.copy_phone_book && choices.phone_book_enabled) {
-        join_path(source, PATH_SIZE, choices.existing_path, "PHONEBK");
-        join_path(target, PATH_SIZE, choices.destination_path, "PHONEBK");
+    // A path that does not fit is passed over like any failed copy.
+    if (choices.copy_phone_book && choices.phone_book_enabled &&
+        join_path(source, PATH_SIZE, choices.existing_path, "PHONEBK") &&
+        join_path(target, PATH_SIZE, choices.destination_path, "PHONEBK"))
         copy_file_mapped(source, target, false);
-    }
     for (const char* name : docs_list) {
-        join_path(target, PATH_SIZE, choices.destination_path, name);
-        copy_file_mapped(name, target, false);
+        if (join_path(target, PATH_SIZE, choices.destination_path, name))
+            copy_file_mapped(name, target, false);
     }
     for (const char* name : library_list) {
-        join_path(target, PATH_SIZE, choices.destination_path, name);
-        copy_file_mapped(name, target, false);
+        if (join_path(target, PATH_SIZE, choices.destination_path, name))
+            copy_file_mapped(name, target, false);
     }
 }
 
