@@ -102,8 +102,35 @@ bool start_search(OsFindRecord* record, const char* directory)
     return os_FileFindMgr(0, record) == 0;
 }
 
+// Both texts name the same directory: equal without regard to letter case,
+// either separator, and separators at the end.
+bool same_directory(const char* a, const char* b)
+{
+    auto is_separator = [](char c) { return c == '\\' || c == '/'; };
+    std::size_t a_length = std::strlen(a);
+    std::size_t b_length = std::strlen(b);
+    while (a_length > 1 && is_separator(a[a_length - 1]))
+        --a_length;
+    while (b_length > 1 && is_separator(b[b_length - 1]))
+        --b_length;
+    if (a_length != b_length)
+        return false;
+    for (std::size_t i = 0; i < a_length; ++i) {
+        if (is_separator(a[i]) && is_separator(b[i]))
+            continue;
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+bool copy_tree_into(const char* source_dir, const char* target_dir, bool map, const char* whole_target);
+
 // Copies the sub-directories of source_dir into target_dir, depth first.
-void copy_sub_directories(const char* source_dir, const char* target_dir, bool map)
+// whole_target is the target of the whole copy: when it lies inside the
+// source, the copy made there is passed over, or each pass would copy the
+// copy again, without end.
+void copy_sub_directories(const char* source_dir, const char* target_dir, bool map, const char* whole_target)
 {
     OsFindRecord record;
     if (!start_search(&record, source_dir)) {
@@ -116,8 +143,9 @@ void copy_sub_directories(const char* source_dir, const char* target_dir, bool m
             continue;
         char source[PATH_SIZE];
         char target[PATH_SIZE];
-        if (child_path(source, source_dir, record.name) && child_path(target, target_dir, record.name))
-            copy_tree(source, target, map);
+        if (child_path(source, source_dir, record.name) && child_path(target, target_dir, record.name) &&
+            !same_directory(source, whole_target))
+            copy_tree_into(source, target, map, whole_target);
     } while (os_FileFindMgr(1, &record) == 0);
     os_FileFindMgr(2, &record);
 }
@@ -138,6 +166,17 @@ void copy_files(const char* source_dir, const char* target_dir, bool map)
             copy_file_mapped(source, target, map);
     } while (os_FileFindMgr(1, &record) == 0);
     os_FileFindMgr(2, &record);
+}
+
+bool copy_tree_into(const char* source_dir, const char* target_dir, bool map, const char* whole_target)
+{
+    if (source_dir[0] == '\0' || target_dir[0] == '\0' || equal_nocase(source_dir, target_dir))
+        return false;
+    if (!path_exists(target_dir) && !make_one_directory(target_dir))
+        return false;
+    copy_sub_directories(source_dir, target_dir, map, whole_target);
+    copy_files(source_dir, target_dir, map);
+    return true;
 }
 
 }  // namespace
@@ -161,13 +200,7 @@ bool copy_file_mapped(const char* source, char* target, bool map)
 
 bool copy_tree(const char* source_dir, const char* target_dir, bool map)
 {
-    if (source_dir[0] == '\0' || target_dir[0] == '\0' || equal_nocase(source_dir, target_dir))
-        return false;
-    if (!path_exists(target_dir) && !make_one_directory(target_dir))
-        return false;
-    copy_sub_directories(source_dir, target_dir, map);
-    copy_files(source_dir, target_dir, map);
-    return true;
+    return copy_tree_into(source_dir, target_dir, map, target_dir);
 }
 
 void delete_old_files(const char* directory, int mode)
