@@ -15,6 +15,7 @@
 
 #include "installer/catalogue.h"
 #include "installer/file_ops.h"
+#include "installer/file_system.h"
 #include "installer/probe.h"
 #include "installer/settings.h"
 #include "installer/startup.h"
@@ -142,12 +143,13 @@ void probe_existing_path()
         return;
     }
     // A name that does not fit the path buffer names no file of the earlier
-    // installation.
+    // installation. A directory standing where a file should be counts as
+    // present: the probe then opens neither and keeps the names it had.
     char options_file[PATH_SIZE];
     char path_file[PATH_SIZE];
     bool options_named = join_path(options_file, PATH_SIZE, settings.existing_path, OPTIONS_FILE);
     bool path_named = join_path(path_file, PATH_SIZE, settings.existing_path, PATH_FILE);
-    if ((options_named && regular_file_exists(options_file)) || (path_named && regular_file_exists(path_file)))
+    if ((options_named && path_exists(options_file)) || (path_named && path_exists(path_file)))
         probe_previous_installation(options_file, path_file);
     else
         reset_previous_installation();
