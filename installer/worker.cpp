@@ -110,8 +110,9 @@ bool extract_all_entries()
                 *c = '/';
         }
         set_status(status);
-        trace_entry(entry_table.names[i]);
         result = extract_one_entry(entry_table.names[i]);
+        // Both lines after the call: the engine's own messages come first.
+        trace_entry(entry_table.names[i]);
         trace_result(result);
         if (result != RC_OK) {
             settings.install_failed = 1;
