@@ -3,9 +3,12 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "engine/platform/file_layer.h"
 #include "installer/settings.h"
 
 #ifdef _WIN32
@@ -151,6 +154,39 @@ bool remove_directory(const char* path)
 
 namespace {
 
+// A name for the copy's temporary file beside target (a native path): no file
+// of that name exists, and the whole path fits size bytes whatever the length
+// of target's own name. False when no such name is found.
+bool temporary_beside(char* out, int size, const char* target)
+{
+    constexpr char stem[] = "~QELCOPY";
+    constexpr char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    constexpr int base = sizeof digits - 1;
+    const char* name = target;
+    for (const char* c = target; *c != '\0'; ++c) {
+        if (*c == '/' || *c == '\\')
+            name = c + 1;
+    }
+    int directory_length = static_cast<int>(name - target);
+    int length = std::min(size - 1 - directory_length, static_cast<int>(sizeof stem - 1));
+    if (length < 1)
+        return false;
+    int numbered = std::min(length, 2);  // the last one or two characters count attempts
+    int attempts = numbered == 1 ? base : base * base;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        std::memcpy(out, target, directory_length);
+        char* cursor = out + directory_length;
+        std::memcpy(cursor, stem, length - numbered);
+        for (int i = length - 1, value = attempt; i >= length - numbered; --i, value /= base)
+            cursor[i] = digits[value % base];
+        cursor[length] = '\0';
+        struct stat status;
+        if (stat(out, &status) != 0 && errno == ENOENT)
+            return true;
+    }
+    return false;
+}
+
 // Copies every byte of source into the open file target; false on any error.
 bool copy_stream(std::FILE* source, std::FILE* target)
 {
@@ -169,13 +205,14 @@ bool copy_file_replacing(const char* source, const char* target)
 {
     char from[PATH_SIZE];
     char to[PATH_SIZE];
-    char temporary[PATH_SIZE + 8];
+    char temporary[PATH_SIZE];
     if (!native_path(from, sizeof from, source) || !native_path(to, sizeof to, target))
         return false;
     struct stat status;
     if (stat(from, &status) != 0 || (status.st_mode & S_IFMT) != S_IFREG)
         return false;
-    std::snprintf(temporary, sizeof temporary, "%s.~cp", to);
+    if (!temporary_beside(temporary, sizeof temporary, to))
+        return false;
     std::FILE* input = std::fopen(from, "rb");
     if (input == nullptr)
         return false;
@@ -195,12 +232,12 @@ bool copy_file_replacing(const char* source, const char* target)
     times.actime = status.st_atime;
     times.modtime = status.st_mtime;
     utime(temporary, &times);
-#ifdef _WIN32
-    std::remove(to);  // rename does not replace on Windows
-#endif
-    if (std::rename(temporary, to) != 0) {
+    if (!replace_file(temporary, to)) {
         std::remove(temporary);
         return false;
     }
+    // Last, as the system's copy does: a read-only file takes no new time, and
+    // a read-only temporary file could not be removed after a failed replace.
+    copy_file_attributes(from, to);
     return true;
 }

@@ -16,7 +16,8 @@ bool remove_file(const char* path);
 bool remove_directory(const char* path);  // succeeds only when it is empty
 
 // Copies source to target, replacing target, and gives target the source's
-// modification time. The data goes to a temporary file beside target first, so
-// a failed copy leaves an existing target as it was, and copying a file onto
-// itself keeps its content.
+// modification time and attributes. The data goes to a temporary file beside
+// target first, which then replaces target in one step, so a failed copy
+// leaves an existing target as it was, and copying a file onto itself keeps
+// its content.
 bool copy_file_replacing(const char* source, const char* target);

@@ -236,3 +236,14 @@ void close_dir_scan(DirScan* scan)
     closedir(static_cast<DIR*>(scan->handle));
     std::free(scan);
 }
+
+bool replace_file(const char* from, const char* to)
+{
+    return std::rename(from, to) == 0;  // atomic on POSIX, the old file included
+}
+
+bool copy_file_attributes(const char* from, const char* to)
+{
+    struct stat status;
+    return stat(from, &status) == 0 && chmod(to, status.st_mode & 07777) == 0;
+}

@@ -176,3 +176,20 @@ void close_dir_scan(DirScan* scan)
     FindClose(static_cast<HANDLE>(scan->handle));
     std::free(scan);
 }
+
+// MoveFileExA replaces in one step: a failure leaves the old file in place.
+bool replace_file(const char* from, const char* to)
+{
+    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+bool copy_file_attributes(const char* from, const char* to)
+{
+    constexpr DWORD COPIED = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                             FILE_ATTRIBUTE_ARCHIVE;
+    DWORD attributes = GetFileAttributesA(from);
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return false;
+    DWORD kept = attributes & COPIED;
+    return SetFileAttributesA(to, kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL) != 0;
+}
