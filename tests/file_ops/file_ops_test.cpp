@@ -88,7 +88,12 @@ TEST_F(FileOpsTest, CopyFileMappedReplacesTargetAndKeepsTimeStamp)
     struct stat after;
     ASSERT_EQ(::stat((root / "b.txt").string().c_str(), &after), 0);
     EXPECT_EQ(after.st_mtime, before.st_mtime);
-    EXPECT_FALSE(exists("b.txt.~cp"));
+    int files = 0;  // no temporary file is left beside the target
+    for (const fs::directory_entry& item : fs::directory_iterator(root)) {
+        (void)item;
+        ++files;
+    }
+    EXPECT_EQ(files, 2);
 }
 
 TEST_F(FileOpsTest, CopyFileMappedFailsQuietlyWithoutSource)
