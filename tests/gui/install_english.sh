@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # End to end on the real setup.exe under wine, through the automation driver:
 # 1. a full English installation from an archive with entries under LOG/,
-#    OPTIONS/, SCRIPT/ (with sub-directories), UPLOAD/, DOWNLOAD/ and top-level
-#    files, into data directories partly outside the destination: every file
-#    lands in its place with its bytes and time stamp, the options file names
-#    the chosen directories, the final boxes come in order;
+#    OPTIONS/, SCRIPT/ (with sub-directories and a name holding '[' and ']'),
+#    UPLOAD/, DOWNLOAD/ and top-level files, into data directories partly
+#    outside the destination: every file lands in its place with its bytes
+#    and time stamp, the options file names the chosen directories, the final
+#    boxes come in order;
 # 2. a second run over the first: one question for the option files, one for
 #    PHONEBK, backups STANDARD.0PA and PHONEB0, and the backups box;
 # 3. Cancel during the extraction: the aborted box, fewer files, the end.
@@ -29,6 +30,8 @@ files = {
     "OPTIONS/STANDARD.QKY": b"keys\n",
     "SCRIPT/QELEVENT.QRX": b"event\n",
     "SCRIPT/RXSAMPLE/MODEM/DIAL.QRX": b"dial\n",
+    "SCRIPT/SAMPLES/RX[1].QRX": b"bracket one\n",
+    "SCRIPT/SAMPLES/RX1.QRX": b"plain one\n",
     "UPLOAD/dummy.tmp": b"",
     "UPLOAD/SENT/OLD.TXT": b"sent before\n",
     "DOWNLOAD/dummy.tmp": b"",
@@ -48,8 +51,9 @@ PY
 # Compares an installed file with the tree's copy: bytes and time stamp
 # (the archive keeps even seconds).
 check_file() {   # check_file ENTRY INSTALLED-PATH
-  local source="$work/tree/$1" target
-  target=$(find "$(dirname "$2")" -maxdepth 1 -iname "$(basename "$2")" 2>/dev/null | head -1)
+  local source="$work/tree/$1" target name
+  name=$(basename "$2" | sed 's/[][*?\\]/\\&/g')   # a name, not a pattern
+  target=$(find "$(dirname "$2")" -maxdepth 1 -iname "$name" 2>/dev/null | head -1)
   if [ -z "$target" ]; then fail "$1 missing at $2"; return; fi
   if ! cmp -s "$source" "$target"; then fail "$1: bytes differ"; return; fi
   local a b
@@ -84,6 +88,8 @@ check_file PHONEBK "$dest/PHONEBK"
 check_file OPTIONS/STANDARD.QKY "$dest/OPTIONS/STANDARD.QKY"
 check_file SCRIPT/QELEVENT.QRX "$dest/SCRIPT/QELEVENT.QRX"
 check_file SCRIPT/RXSAMPLE/MODEM/DIAL.QRX "$dest/SCRIPT/RXSAMPLE/MODEM/DIAL.QRX"
+check_file "SCRIPT/SAMPLES/RX[1].QRX" "$dest/SCRIPT/SAMPLES/RX[1].QRX"
+check_file SCRIPT/SAMPLES/RX1.QRX "$dest/SCRIPT/SAMPLES/RX1.QRX"
 check_file UPLOAD/SENT/OLD.TXT "$drive_c/GUI-DATA/UP/SENT/OLD.TXT"
 check_file UPLOAD/dummy.tmp "$drive_c/GUI-DATA/UP/dummy.tmp"
 check_file DOWNLOAD/dummy.tmp "$drive_c/GUI-DATA/DL/dummy.tmp"
