@@ -78,7 +78,10 @@ answer_boxes
 end_status; check_equal "beta upgrade ends with 0" "0" "$status"
 new="$drive_c/UPG-NEW2"
 check_equal "QEL.KEY mapped to standard.qky" "old keys" "$(cat "$new/OPTIONS/standard.qky" 2>/dev/null)"
-check_equal "QELEVENT.CMD mapped to qelevent.qrx" "old event" "$(cat "$new/SCRIPT/qelevent.qrx" 2>/dev/null)"
+# The archive's QELEVENT.QRX is replaced in place and keeps its spelling, as
+# the system's copy keeps it: look for the mapped name in any letter case.
+event=$(find "$new/SCRIPT" -maxdepth 1 -iname qelevent.qrx 2>/dev/null | head -1)
+check_equal "QELEVENT.CMD mapped to qelevent.qrx" "old event" "$(cat "$event" 2>/dev/null)"
 [ -e "$new/OPTIONS/QEL.KEY" ] && fail "legacy name kept" || pass "no legacy name in the new options"
 
 gui_end
