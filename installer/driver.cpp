@@ -72,10 +72,10 @@ int call_engine(int argc, const char* const* arguments)
 // The engine takes the entry name as a selection pattern, and it turns every
 // backslash of its arguments into '/', so a backslash cannot quote there.
 // Each wildcard character of a name becomes a set of that one character; a
-// ']' outside a set is plain already. No set can name a backslash alone
-// without writing one, so a backslash becomes the negated set that leaves
-// only the backslash and ']'.
-constexpr const char* BACKSLASH_SET = "[!\x01-[^-\xff]";
+// ']' outside a set is plain already. No set can name a backslash without
+// writing one, so a backslash becomes the negated set of every other byte
+// (a ']' that opens a set is a member of it).
+constexpr const char* BACKSLASH_SET = "[!]-\xff\x01-[]";
 constexpr int LONGEST_PIECE = std::char_traits<char>::length(BACKSLASH_SET);
 constexpr int PATTERN_SIZE = (ENTRY_SLOT_SIZE - 1) * LONGEST_PIECE + 1;
 
