@@ -13,7 +13,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BENCH_DIR=${BENCH_DIR:-/tmp/qel-bench}
 RUNS=${RUNS:-3}
 COPIES=${COPIES:-1500}
-FIXTURES=${FIXTURES:-$ROOT/../shared/fixtures/legacy}
+FIXTURES=${FIXTURES:-$ROOT/tests/fixtures/legacy}
 QEXTRACT=${QEXTRACT:-$ROOT/build/native/tools/qextract}
 
 if [[ ! -x $QEXTRACT ]]; then

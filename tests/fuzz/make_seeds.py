@@ -2,13 +2,15 @@
 """Writes the fuzzers' seed corpus: small archives for the archive targets and
 raw entry data for each decompressor target (6 leading bytes: flags, then the
 stated uncompressed size). Raw data of the legacy methods is cut from the
-real-world archives in the given fixture folder, if present.
+real-world archives in the given fixture folder (tests/fixtures/legacy).
 usage: make_seeds.py CORPUS_DIR [LEGACY_FIXTURE_DIR]"""
 import hashlib, io, os, struct, sys, zipfile, zlib
 
 MAX_SEED = 20000
 corpus = sys.argv[1]
 legacy = sys.argv[2] if len(sys.argv) > 2 else None
+if legacy and not os.path.isdir(legacy):
+    sys.exit('make_seeds.py: no fixture folder %s' % legacy)   # the seeds would lack the legacy methods
 
 def put(group, data):
     if len(data) > MAX_SEED:
@@ -66,7 +68,7 @@ def local_entries(blob):
         yield flags, method, usize, blob[start:start + csize]
         pos = start + csize
 
-if legacy and os.path.isdir(legacy):
+if legacy:
     for name in sorted(os.listdir(legacy)):
         if not name.lower().endswith('.zip'):
             continue

@@ -88,7 +88,7 @@ TEST(LegacyEngine, TestsTheFixtureArchives)
 {
     for (const char* name : {"cc_SHRUNK.ZIP", "sc_Zip.shrink.zip", "sc_Zip.reduce1.zip", "sc_Zip.reduce2.zip",
                              "sc_Zip.reduce3.zip", "sc_Zip.reduce4.zip"}) {
-        EngineRun run = run_engine({"-t", std::string(QEL_SHARED_FIXTURE_DIR) + "/legacy/" + name});
+        EngineRun run = run_engine({"-t", legacy_fixture_path(name)});
         EXPECT_EQ(run.result, 0) << name << run.out << run.err;
         EXPECT_NE(run.out.find("No errors detected"), std::string::npos) << name << run.out;
     }

@@ -39,7 +39,7 @@ std::vector<RawEntry> local_entries(const std::string& zip)
 
 std::string legacy_fixture_path(const char* name)
 {
-    return std::string(QEL_SHARED_FIXTURE_DIR) + "/legacy/" + name;
+    return std::string(QEL_FIXTURE_DIR) + "/legacy/" + name;
 }
 
 std::string legacy_fixture(const char* name)

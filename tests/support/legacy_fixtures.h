@@ -1,4 +1,4 @@
-// The real-world archives of the legacy methods in the shared fixture folder,
+// The real-world archives of the legacy methods in tests/fixtures/legacy,
 // and a walk over their local headers that hands out each entry's raw data,
 // so decoders can be tested on them without the rest of the engine.
 #pragma once
@@ -19,6 +19,6 @@ struct RawEntry {
 // header that is not one or whose data runs past the end.
 std::vector<RawEntry> local_entries(const std::string& zip);
 
-// Path and bytes of a fixture archive in the shared legacy folder.
+// Path and bytes of a fixture archive in tests/fixtures/legacy.
 std::string legacy_fixture_path(const char* name);
 std::string legacy_fixture(const char* name);
