@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <system_error>
 
 #include "tests/engine_core/engine_run.h"
 #include "tests/support/zip_writer.h"
@@ -179,6 +181,27 @@ TEST(DamagedArchives, FileShorterThanAnEndRecord)
                            "unzip:  can't find zipfile directory in t.zip,\n"
                            "        and can't find t.zip.zip, period.\n"
                            "\nNo zipfiles found.\n");
+}
+
+// Offsets are 32-bit signed, so a larger file is refused whole. The sizes are
+// sparse files beginning with a sound archive; read through a 32-bit file
+// size, 4 GiB and more would look like that small archive alone.
+TEST(DamagedArchives, FilesBeyondTheOffsetRangeAreRefused)
+{
+    const std::string bytes = sound_archive().build();
+    const uintmax_t sizes[] = {uintmax_t{1} << 31, (uintmax_t{1} << 32) + bytes.size()};
+    for (uintmax_t size : sizes) {
+        ScratchDirectory scratch("huge");
+        ASSERT_TRUE(write_bytes("t.zip", bytes));
+        std::error_code error;
+        std::filesystem::resize_file("t.zip", size, error);
+        ASSERT_FALSE(error) << size << ": " << error.message();
+        EngineRun run = run_engine({"-v", "t.zip"});
+        EXPECT_EQ(run.result, 9) << size;
+        EXPECT_TRUE(contains(run.err, "error:  can't open zipfile [ t.zip ]\n")) << size << "\n" << run.err;
+        EXPECT_EQ(listed_entries(run.out), 0) << size;
+        std::filesystem::remove("t.zip", error);
+    }
 }
 
 // Archives whose end record sits at chosen offsets around the 2048-byte

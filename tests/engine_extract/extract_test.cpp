@@ -293,24 +293,30 @@ TEST_F(ExtractTest, PipeAndConsoleOptionsWriteToStandardOutput)
 
 TEST_F(ExtractTest, ExistingFilesFollowTheOverwriteOptions)
 {
-    ZipArchive zip;
-    zip.add("file.txt", "from the archive");  // dated 2002
-    std::string archive = write_archive(zip);
-    const int64_t year_1990 = 631152000, year_2030 = 1893456000;
+    constexpr uint16_t date_2002 = 0x2D21, date_2100 = (120 << 9) | (1 << 5) | 1;  // DOS dates
+    // Times past 2038 need 64-bit file times, which a 32-bit build must ask for.
+    const int64_t year_1990 = 631152000, year_2030 = 1893456000, year_2099 = 4070908800, year_2101 = 4133980800;
 
     struct Case {
         const char* options;
         bool exists;
         int64_t file_time;
         bool replaced;  // else the old content (or nothing) stays
+        uint16_t entry_date = date_2002;
     };
     const Case cases[] = {
         {"-n", true, year_1990, false},  {"-o", true, year_2030, true},   {"-u", true, year_2030, false},
         {"-u", true, year_1990, true},   {"-u", false, 0, true},          {"-f", false, 0, false},
         {"-f", true, year_1990, true},   {"-f", true, year_2030, false},  {"-no", true, year_1990, false},
+        {"-u", true, year_2101, false, date_2100}, {"-u", true, year_2099, true, date_2100},
+        {"-f", true, year_2101, false, date_2100}, {"-f", true, year_2030, true, date_2100},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.options) + (c.exists ? " existing" : " missing"));
+        SCOPED_TRACE(std::string(c.options) + (c.exists ? " existing, " : " missing, ") + std::to_string(c.file_time) +
+                     " against an entry of " + (c.entry_date == date_2002 ? "2002" : "2100"));
+        ZipArchive zip;
+        zip.add("file.txt", "from the archive").dos_date = c.entry_date;
+        std::string archive = write_archive(zip);
         std::string target = path("file.txt");
         std::remove(target.c_str());
         if (c.exists) {

@@ -174,17 +174,20 @@ TEST(DosTime, CountsDaysLikeTheCalendar)
 
 TEST_F(ExtractTest, CheckExistingComparesWithTheEntryTime)
 {
-    local_header.mod_date = (22 << 9) | (9 << 5) | 1;  // 2002-09-01
-    local_header.mod_time = 12 << 11;
-    int64_t entry_time = dos_time_to_seconds(local_header.mod_date, local_header.mod_time);
     std::string file = path("f");
     EXPECT_EQ(check_existing(file.c_str()), -1);
     ASSERT_TRUE(write_bytes(file, "x"));
-    struct Case { int64_t time; int expected; };
-    const Case cases[] = {{entry_time, 1}, {entry_time + 100, 1}, {entry_time - 2, 0}, {entry_time - 1, 1}};
-    for (const Case& c : cases) {
-        ASSERT_TRUE(set_file_time(file, c.time));
-        EXPECT_EQ(check_existing(file.c_str()), c.expected) << c.time - entry_time;
+    // 2002-09-01, and 2100-01-01 past the 32-bit second count.
+    for (uint16_t date : {(22 << 9) | (9 << 5) | 1, (120 << 9) | (1 << 5) | 1}) {
+        local_header.mod_date = date;
+        local_header.mod_time = 12 << 11;
+        int64_t entry_time = dos_time_to_seconds(local_header.mod_date, local_header.mod_time);
+        struct Case { int64_t time; int expected; };
+        const Case cases[] = {{entry_time, 1}, {entry_time + 100, 1}, {entry_time - 2, 0}, {entry_time - 1, 1}};
+        for (const Case& c : cases) {
+            ASSERT_TRUE(set_file_time(file, c.time));
+            EXPECT_EQ(check_existing(file.c_str()), c.expected) << "date " << date << ", " << c.time - entry_time;
+        }
     }
 }
 
