@@ -37,8 +37,16 @@ for needed in "$setup_exe" "$driver"; do
   [ -f "$needed" ] || { echo "missing $needed: build the Windows tree first (scripts/build.sh)" >&2; exit 1; }
 done
 mkdir -p "$out"
+source scripts/lib/uidriver.bash
 
-drive() { "$run" "$driver" "$@"; }
+# The prefix made completely before anything runs on it; one wineserver for
+# the whole demo, its desktop brought up by one short program first.
+cmake/wine-prefix make "$QEL_WINEPREFIX"
+WINEPREFIX=$QEL_WINEPREFIX wineserver -p 900
+trap 'WINEPREFIX=$QEL_WINEPREFIX wineserver -k 2>/dev/null || true' EXIT
+cmake/wine-prefix warm "$QEL_WINEPREFIX" "$driver" list
+
+drive() { uidriver_call "$@"; }
 shot() { import -window root "$out/$1.png" && echo "screenshot out/demo/$1.png"; }
 
 # Answers message boxes until the documents question or the end of setup:
@@ -76,7 +84,7 @@ run_language() {
   # The engine's listing and the trace lines go to a log of their own.
   (cd "$dist" && exec "$run" setup.exe >"$out/setup-$language.log" 2>&1) &
   setup_pid=$!
-  drive wait "$dialog" 120 >/dev/null
+  drive_until 120 wait "$dialog" >/dev/null
   drive clear "$dialog" 307 >/dev/null || true
   drive type "$dialog" 307 "$destination" >/dev/null
   shot "dialog-$language"
@@ -84,7 +92,7 @@ run_language() {
   sleep 0.5
   shot "progress-$language"
   if answer_boxes; then
-    drive wait README.DOC 30 >/dev/null && sleep 0.5
+    drive_until 30 wait README.DOC >/dev/null && sleep 0.5
     shot "documents-$language"
     for doc in README.DOC FEATURES.DOC REGISTER.DOC ISDN.DOC PROBLEMS.DOC VERSIONS.DOC DEVELOP.DOC; do
       drive close "$doc" >/dev/null 2>&1 || true

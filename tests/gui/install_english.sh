@@ -123,7 +123,7 @@ drive click "$dialog" 1 >/dev/null
 # Cancel at once: each driver call costs a wine start, and polling the status
 # line first could let the whole extraction finish under a light load.
 drive click "$dialog" 2 >/dev/null
-line=$(drive answer ok 60)
+line=$(drive_until 60 answer ok)
 check_equal "aborted box" "BOX title=Information text=Installation aborted - QEL wasn't installed successfully!" "$line"
 end_status; check_equal "cancelled run ends with 0" "0" "$status"
 count=$(find "$drive_c/GUI-CANCEL" -name 'FILE*.DAT' 2>/dev/null | wc -l)

@@ -72,7 +72,7 @@ drive click "$dialog" 300 >/dev/null
 type_field 302 'C:\UPG-OLD2'
 type_field 307 'C:\UPG-NEW2'
 drive click "$dialog" 1 >/dev/null
-line=$(drive answer yes 30)
+line=$(drive_until 30 answer yes)
 check_equal "beta question" "BOX title=Information text=You are about to upgrade from a beta-version.  This is *NOT* recommended.^M^MDo you REALLY want to proceed?" "$line"
 answer_boxes
 end_status; check_equal "beta upgrade ends with 0" "0" "$status"

@@ -28,7 +28,7 @@ echo placeholder >"$work/INSTALLD.FIL"
 unset QEL_PROFILE
 
 start_setup
-drive wait "$dialog" 60 >/dev/null
+drive_until 60 wait "$dialog" >/dev/null
 check_line "caption" "TEXT id=0 text=QEL Installation V3.07" "$(drive text "$dialog")"
 out=$(drive controls "$dialog")
 while IFS='|' read -r id text; do
@@ -56,7 +56,7 @@ check_line "focus on the destination" "FOCUS id=307" "$(drive focus "$dialog")"
 
 # Install with nothing filled in: the German message in an information box.
 drive click "$dialog" 1
-out=$(drive answer ok 30)
+out=$(drive_until 30 answer ok)
 check_line "empty destination" "BOX title=Information text=Der Ziel-Pfad ist leer" "$out"
 
 # Three typed characters are completed; the data directories follow.

@@ -29,7 +29,7 @@ unset QEL_PROFILE
 for layout in "nothing" "a directory named INSTALL.FIL"; do
   [ "$layout" = "nothing" ] || mkdir -p "$work/INSTALL.FIL"
   start_setup
-  out=$(drive answer ok 60)
+  out=$(drive_until 60 answer ok)
   check_line "$layout: English error box" "BOX title=Error text=Sorry, no files to install!" "$out"
   no_dialog "$layout: no dialog"
   end_status; check_line "$layout: exit code" "0" "$status"

@@ -19,14 +19,14 @@ unset QEL_PROFILE
 
 # 1. No archive: the English error box, then the end.
 start_setup
-out=$(drive answer ok 60)
+out=$(drive_until 60 answer ok)
 check_line "no archive: error box" "BOX title=Error text=Sorry, no files to install!" "$out"
 end_status; check_line "no archive: exit code" "0" "$status"
 
 # 2. German archive: the German dialog, Cancel ends it.
 echo placeholder >"$work/INSTALLD.FIL"
 start_setup
-drive wait "QEL Installation*" 60 >/dev/null
+drive_until 60 wait "QEL Installation*" >/dev/null
 out=$(drive controls "QEL Installation*")
 check_line "german: Install button" "CONTROL id=1 class=Button enabled=1 visible=1 checked=- text=Installieren" "$out"
 check_line "german: Cancel button" "CONTROL id=2 class=Button enabled=1 visible=1 checked=- text=Abbruch" "$out"
@@ -45,7 +45,7 @@ windows_dir="Z:${work//\//\\}"
 printf '[Quellane ]\r\nHomePath=C:\\QELOLD\r\nWindowPos=0 0 640 480\r\n' >"$work/profile.ini"
 export QEL_PROFILE="$windows_dir\\profile.ini"
 start_setup
-drive wait "QEL Installation*" 60 >/dev/null
+drive_until 60 wait "QEL Installation*" >/dev/null
 out=$(drive controls "QEL Installation*")
 check_line "profile: already installed" "CONTROL id=300 class=Button enabled=1 visible=1 checked=1 text=QEL bereits installiert" "$out"
 check_line "profile: earlier path" "CONTROL id=302 class=Edit enabled=1 visible=1 checked=- text=c:\\qelold" "$out"

@@ -9,7 +9,9 @@
 // WINDOW is a top-level window's title, exact, or a prefix when it ends in
 // "*" ("QEL Install*"), or class=NAME for any window of that class
 // ("class=ShowTextWindow"). Only visible windows count. TIMEOUT is in seconds
-// (default 10). Texts are read and written as UTF-8.
+// (default 10); waits are short polls of the window list that never wait on
+// a window's own thread, and scripts give long waits as many short ones.
+// Texts are read and written as UTF-8.
 //
 //   list                          WINDOW lines for every visible top-level window
 //   wait WINDOW [TIMEOUT]         waits for the window: FOUND line
@@ -141,6 +143,16 @@ std::wstring text_of(HWND window)
     return text;
 }
 
+// Title of a top-level window, as the window system keeps it: unlike a sent
+// WM_GETTEXT this never waits for the window's thread, so a poll over every
+// window stays short even while a program is starting or busy.
+std::wstring title_of(HWND window)
+{
+    wchar_t title[512] = L"";
+    GetWindowTextW(window, title, 512);
+    return title;
+}
+
 bool title_matches(const std::wstring& title, const std::wstring& wanted)
 {
     if (!wanted.empty() && wanted.back() == L'*') {
@@ -158,7 +170,7 @@ bool window_matches(HWND window, const std::wstring& wanted)
     if (wanted.compare(0, class_prefix.size(), class_prefix) == 0) {
         return lstrcmpiW(class_of(window).c_str(), wanted.c_str() + class_prefix.size()) == 0;
     }
-    return title_matches(text_of(window), wanted);
+    return title_matches(title_of(window), wanted);
 }
 
 bool is_message_box(HWND window)
@@ -214,7 +226,7 @@ double timeout_argument(const Words& words, size_t index)
 void window_line(const char* kind, HWND window)
 {
     say(std::string(kind) + " handle=" + hex(window) + " class=" + utf8(class_of(window)) +
-        " title=" + shown(text_of(window)));
+        " title=" + shown(title_of(window)));
 }
 
 // The window named by words[1], which must exist now.
@@ -416,7 +428,7 @@ int command_box(const Words& words)
     if (box == nullptr) {
         return fail("timeout waiting for a message box");
     }
-    say("BOX title=" + shown(text_of(box)) + " text=" + shown(box_text(box)));
+    say("BOX title=" + shown(title_of(box)) + " text=" + shown(box_text(box)));
     return 0;
 }
 
@@ -440,7 +452,7 @@ int command_answer(const Words& words)
     if (box == nullptr) {
         return fail("timeout waiting for a message box");
     }
-    say("BOX title=" + shown(text_of(box)) + " text=" + shown(box_text(box)));
+    say("BOX title=" + shown(title_of(box)) + " text=" + shown(box_text(box)));
     HWND button = GetDlgItem(box, id);
     if (button == nullptr) {
         return fail("the box has no button " + utf8(words[1]));

@@ -5,14 +5,20 @@
 #   ... checks ...
 #   gui_end                               # summary line and exit status
 
+source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/lib/uidriver.bash"
+
 gui_begin() {
   set -u
   build=$(cd "$2" && pwd)
   run="$3/cmake/wine-run"
   driver="$build/tools/uidriver.exe"
   work="$build/gui_work/$1"
-  drive_c="${QEL_WINEPREFIX:-$build/wineprefix}/drive_c"
+  local prefix=${QEL_WINEPREFIX:-$build/wineprefix}
+  drive_c="$prefix/drive_c"
   failures=0
+  # The prefix complete and its desktop up before setup.exe and the driver
+  # start together on it.
+  "$3/cmake/wine-prefix" warm "$prefix" "$driver" list || { echo "FAIL wine does not start"; exit 1; }
 }
 
 pass() { echo "ok   $1"; }
@@ -31,7 +37,7 @@ check_line() {    # check_line DESCRIPTION EXPECTED-LINE OUTPUT: OUTPUT has that
   fi
 }
 
-drive() { (cd "$build" && "$run" "$driver" "$@"); }
+drive() { (cd "$build" && uidriver_call "$@"); }
 
 end_status() {    # waits for setup.exe ($setup_pid, at most 60 seconds) and sets $status
   for _ in $(seq 600); do
@@ -62,7 +68,7 @@ type_field() {    # type_field ID TEXT
 start_setup_logged() {   # start_setup_logged TAG
   (cd "$work" && exec "$run" "$work/setup.exe" >"$work/stdout-$1.log" 2>"$work/stderr-$1.log") &
   setup_pid=$!
-  drive wait "$dialog" 120 >/dev/null || fail "dialog did not open"
+  drive_until 120 wait "$dialog" >/dev/null || fail "dialog did not open"
 }
 
 # Answers boxes until the documents question (answered No) or the end of
