@@ -1,17 +1,9 @@
 #include "tests/engine_extract/extract_fixture.h"
 
-#include <sys/stat.h>
-
 #include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <memory>
-
-#ifdef _WIN32
-#include <sys/utime.h>
-#else
-#include <utime.h>
-#endif
 
 #include "tests/support/engine_capture.h"
 #include "engine/host.h"
@@ -22,27 +14,6 @@ EngineRun run_engine(const std::vector<std::string>& args)
 {
     CapturedRun captured = run_engine_captured(args);
     return {captured.result, std::move(captured.out), std::move(captured.err)};
-}
-
-bool set_file_time(const std::string& path, int64_t seconds)
-{
-#ifdef _WIN32
-    struct _utimbuf times{};
-    times.actime = static_cast<time_t>(seconds);
-    times.modtime = static_cast<time_t>(seconds);
-    return _utime(path.c_str(), &times) == 0;
-#else
-    struct utimbuf times{};
-    times.actime = static_cast<time_t>(seconds);
-    times.modtime = static_cast<time_t>(seconds);
-    return utime(path.c_str(), &times) == 0;
-#endif
-}
-
-bool file_exists(const std::string& path)
-{
-    struct stat status;
-    return stat(path.c_str(), &status) == 0;
 }
 
 std::string sample_data(size_t size, unsigned seed)

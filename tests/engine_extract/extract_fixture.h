@@ -18,10 +18,6 @@ struct EngineRun {
 // Calls engine_main with "unzip" followed by args, capturing both streams.
 EngineRun run_engine(const std::vector<std::string>& args);
 
-// Sets a file's modification time (seconds since 1970 UTC).
-bool set_file_time(const std::string& path, int64_t seconds);
-bool file_exists(const std::string& path);
-
 // Text of n bytes whose content depends on the seed: repetitive enough to
 // compress, varied enough that misplaced bytes show.
 std::string sample_data(size_t size, unsigned seed = 1);

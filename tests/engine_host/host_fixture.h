@@ -4,8 +4,6 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -20,34 +18,6 @@
 #include "tests/support/engine_capture.h"
 #include "tests/support/zip_writer.h"
 #include "windowlayer/headless/headless.h"
-
-#ifdef _WIN32
-#include <sys/utime.h>
-#else
-#include <utime.h>
-#endif
-
-// Sets a file's modification time (seconds since 1970 UTC).
-inline bool set_file_time(const std::string& path, int64_t seconds)
-{
-#ifdef _WIN32
-    struct _utimbuf times{};
-    times.actime = static_cast<time_t>(seconds);
-    times.modtime = static_cast<time_t>(seconds);
-    return _utime(path.c_str(), &times) == 0;
-#else
-    struct utimbuf times{};
-    times.actime = static_cast<time_t>(seconds);
-    times.modtime = static_cast<time_t>(seconds);
-    return utime(path.c_str(), &times) == 0;
-#endif
-}
-
-inline bool file_exists(const std::string& path)
-{
-    struct stat status;
-    return stat(path.c_str(), &status) == 0;
-}
 
 class InstallerHostTest : public ::testing::Test {
 protected:

@@ -1,5 +1,12 @@
 #include "tests/support/zip_writer.h"
 
+#include <sys/stat.h>
+#ifdef _WIN32
+#include <sys/utime.h>
+#else
+#include <utime.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -570,4 +577,25 @@ std::string ZipArchive::build()
 bool ZipArchive::write_file(const std::string& path)
 {
     return write_bytes(path, build());
+}
+
+bool set_file_time(const std::string& path, int64_t seconds)
+{
+#ifdef _WIN32
+    struct _utimbuf times{};
+    times.actime = static_cast<time_t>(seconds);
+    times.modtime = static_cast<time_t>(seconds);
+    return _utime(path.c_str(), &times) == 0;
+#else
+    struct utimbuf times{};
+    times.actime = static_cast<time_t>(seconds);
+    times.modtime = static_cast<time_t>(seconds);
+    return utime(path.c_str(), &times) == 0;
+#endif
+}
+
+bool file_exists(const std::string& path)
+{
+    struct stat status;
+    return stat(path.c_str(), &status) == 0;
 }

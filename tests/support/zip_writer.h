@@ -118,3 +118,6 @@ uint32_t zip_crc32(const std::string& data);
 bool write_bytes(const std::string& path, const std::string& bytes);
 // Reads a whole file; empty when it cannot be read.
 std::string read_bytes(const std::string& path);
+// Sets a file's modification time (seconds since 1970 UTC).
+bool set_file_time(const std::string& path, int64_t seconds);
+bool file_exists(const std::string& path);
