@@ -11,6 +11,7 @@
 #include "installer/catalogue.h"
 #include "installer/file_ops.h"
 #include "installer/settings.h"
+#include "tests/support/installer_harness.h"
 #include "windowlayer/headless/headless.h"
 #include "windowlayer/os_layer.h"
 
@@ -209,11 +210,6 @@ TEST_F(FileOpsTest, RenamingCopyWithoutLegacyFilesChangesNothing)
     for (auto it = fs::recursive_directory_iterator(root / "QEL"); it != fs::recursive_directory_iterator(); ++it)
         ++count;
     EXPECT_EQ(count, 2u);  // OPTIONS and STANDARD.QPA
-}
-
-intptr_t plain_dialog(OsWindow window, uint32_t message, uintptr_t first, intptr_t second)
-{
-    return os_DefDlgProc(window, message, first, second);
 }
 
 const char* const sample_files[] = {"1_first", "2_ifelse", "3_loop", "4_modem", "5_reply", "6_calbbs", "7_calbbs"};

@@ -13,14 +13,13 @@
 #include "installer/imisc.h"
 #include "installer/settings.h"
 #include "installer/worker.h"
+#include "tests/support/installer_harness.h"
 #include "windowlayer/headless/headless.h"
 #include "windowlayer/os_layer.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-void set(char* field, const char* text) { std::snprintf(field, PATH_SIZE, "%s", text); }
 
 class ImiscTest : public ::testing::Test {
 protected:
@@ -225,11 +224,6 @@ TEST_F(ImiscTest, MissingFileIsSilent)
     EXPECT_FALSE(fs::exists(root / "OPTIONS" / "STANDARD.QPA"));
     EXPECT_FALSE(fs::exists(root / "OPTIONS" / "STANDARD.TMP"));
     EXPECT_EQ(headless_box_count(), 0);
-}
-
-intptr_t plain_dialog(OsWindow window, uint32_t message, uintptr_t first, intptr_t second)
-{
-    return os_DefDlgProc(window, message, first, second);
 }
 
 TEST_F(ImiscTest, StatusLineShowsPathUpdate)

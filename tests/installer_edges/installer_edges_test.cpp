@@ -20,6 +20,7 @@
 #include "installer/file_system.h"
 #include "installer/settings.h"
 #include "installer/worker.h"
+#include "tests/support/installer_harness.h"
 #include "tests/support/installer_scratch.h"
 #include "tests/support/zip_writer.h"
 #include "windowlayer/headless/headless.h"
@@ -42,25 +43,6 @@ intptr_t progress_bar(OsWindow window, uint32_t message, uintptr_t first, intptr
     if (on_progress)
         on_progress(progress_messages);
     return 0;
-}
-
-intptr_t plain_dialog(OsWindow window, uint32_t message, uintptr_t first, intptr_t second)
-{
-    return os_DefDlgProc(window, message, first, second);
-}
-
-void set_environment(const char* name, const char* value)
-{
-#ifdef _WIN32
-    _putenv_s(name, value);
-#else
-    ::setenv(name, value, 1);
-#endif
-}
-
-void set(char* field, const std::string& text)
-{
-    std::snprintf(field, PATH_SIZE, "%s", text.c_str());
 }
 
 // One installation's surroundings: a scratch root with the program's

@@ -7,15 +7,11 @@
 
 #include "installer/settings.h"
 #include "installer/text_viewer.h"
+#include "tests/support/installer_harness.h"
 #include "tests/support/installer_scratch.h"
 #include "windowlayer/headless/headless.h"
 
 namespace {
-
-intptr_t plain_dialog_proc(OsWindow window, uint32_t message, uintptr_t first, intptr_t second)
-{
-    return os_DefDlgProc(window, message, first, second);
-}
 
 class TextViewerTest : public ::testing::Test {
 protected:
@@ -32,7 +28,7 @@ protected:
         headless_set_sys_value(OS_SV_SCREEN_HEIGHT, 600);
         headless_set_sys_value(OS_SV_CASCADE_A, 4);
         headless_set_sys_value(OS_SV_CASCADE_B, 20);
-        settings.dialog_window = os_LoadDlg(nullptr, nullptr, plain_dialog_proc, nullptr, 100, nullptr);
+        settings.dialog_window = os_LoadDlg(nullptr, nullptr, plain_dialog, nullptr, 100, nullptr);
         ASSERT_NE(settings.dialog_window, nullptr);
     }
     void TearDown() override

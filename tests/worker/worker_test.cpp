@@ -17,6 +17,7 @@
 #include "installer/file_system.h"
 #include "installer/settings.h"
 #include "installer/worker.h"
+#include "tests/support/installer_harness.h"
 #include "tests/support/zip_writer.h"
 #include "windowlayer/headless/headless.h"
 #include "windowlayer/os_layer.h"
@@ -38,22 +39,6 @@ intptr_t recording_progress_bar(OsWindow window, uint32_t message, uintptr_t fir
         settings.cancel_requested = 1;
     return 0;
 }
-
-intptr_t plain_dialog(OsWindow window, uint32_t message, uintptr_t first, intptr_t second)
-{
-    return os_DefDlgProc(window, message, first, second);
-}
-
-void set_environment(const char* name, const char* value)
-{
-#ifdef _WIN32
-    _putenv_s(name, value);
-#else
-    ::setenv(name, value, 1);
-#endif
-}
-
-void set(char* field, const std::string& text) { std::snprintf(field, PATH_SIZE, "%s", text.c_str()); }
 
 class WorkerTest : public ::testing::Test {
 protected:
