@@ -12,8 +12,8 @@
 #   scripts/reference.sh --qextract PATH     compare this binary instead of build/native's
 #   scripts/reference.sh --regenerate        write the corpus anew
 #
-# The corpus, the reference binaries and the records live in out/reference/
-# (not under version control); a reference is built once per commit.
+# The corpus and the records live in out/reference/, the reference binaries in
+# out/refs/ (not under version control); a reference is built once per commit.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -47,17 +47,7 @@ if [[ $REGENERATE == 1 || ! -f $CORPUS/skipped.txt ]]; then
 fi
 
 # The reference qextract, built once per commit.
-REF_BIN=$OUT/qextract-$SHA
-if [[ ! -x $REF_BIN ]]; then
-    echo "building the reference qextract from $REF (${SHA:0:12})"
-    tmp=$(mktemp -d)
-    git -C "$ROOT" worktree add --detach --quiet "$tmp/src" "$SHA"
-    cmake -S "$tmp/src" -B "$tmp/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEL_TESTS=OFF >/dev/null
-    cmake --build "$tmp/build" -j2 --target qextract >/dev/null
-    cp "$tmp/build/tools/qextract" "$REF_BIN"
-    git -C "$ROOT" worktree remove --force "$tmp/src"
-    rm -rf "$tmp"
-fi
+REF_BIN=$("$ROOT/scripts/build-ref.sh" "$SHA")
 
 if [[ -z $QEXTRACT ]]; then
     cmake -S "$ROOT" -B "$ROOT/build/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
