@@ -5,6 +5,8 @@
 
 #include "engine/decompress/decode_table.h"
 #include "engine/decompress/decompress.h"
+#include "engine/decompress/fast_table.h"
+#include "engine/decompress/inflate_fast.h"
 #include "engine/io.h"
 #include "engine/options.h"
 
@@ -27,6 +29,13 @@ static DecodeEntry* fixed_literal_table = nullptr;
 static DecodeEntry* fixed_distance_table = nullptr;
 static int fixed_literal_bits = 0;
 static int fixed_distance_bits = 0;
+
+// The fast loop's tables: of the fixed code (no code is longer than their
+// first level) and of the current dynamic block.
+static uint32_t fast_fixed_literals[1u << FAST_LITERAL_BITS];
+static uint32_t fast_fixed_distances[1u << FAST_DISTANCE_BITS];
+static uint32_t fast_literals[FAST_LITERAL_TABLE_SIZE];
+static uint32_t fast_distances[FAST_DISTANCE_TABLE_SIZE];
 
 constexpr int LITERAL_LOOKUP_BITS = 9;
 constexpr int DISTANCE_LOOKUP_BITS = 6;
@@ -209,10 +218,27 @@ static inline unsigned copy_match(unsigned pos, unsigned distance, unsigned leng
     if (entry != nullptr)                                                   \
         DROP_BITS(entry->bits);
 
+// Runs the fast loop from the careful loop's state, when the input block
+// and the window leave it room.
+static inline void run_fast_loop(uint32_t& bits, unsigned& count, InputCursor& in, unsigned& pos,
+                                 const uint32_t* fast_literals_table, const uint32_t* fast_distances_table)
+{
+    if (in.end - in.pos < FAST_INPUT_MARGIN || pos > FAST_WINDOW_LIMIT)
+        return;
+    FastLoopState state{bits, count, in.pos, in.end, pos, inflate_window_full};
+    inflate_fast(state, fast_literals_table, fast_distances_table);
+    bits = static_cast<uint32_t>(state.bits);
+    count = state.count;
+    in.pos = state.in;
+    pos = state.pos;
+}
+
 // Decodes literals and matches up to the end-of-block code: 0 there, 1 on
 // an invalid code, a distance before the entry's start, or data past the end.
+// The fast loop takes what it can; this loop takes one symbol at a time.
 static int decode_codes(const DecodeEntry* literals, const DecodeEntry* distances,
-                        int literal_bits, int distance_bits)
+                        int literal_bits, int distance_bits,
+                        const uint32_t* fast_literals_table, const uint32_t* fast_distances_table)
 {
     if (literals == nullptr)
         return INFLATE_BAD;  // no literal/length code at all
@@ -225,6 +251,7 @@ static int decode_codes(const DecodeEntry* literals, const DecodeEntry* distance
     int result = INFLATE_BAD;
 
     for (;;) {
+        run_fast_loop(bits, count, in, pos, fast_literals_table, fast_distances_table);
         const DecodeEntry* entry;
         DECODE_SYMBOL(entry, literals, literal_bits, literal_mask);
         if (entry == nullptr)
@@ -350,9 +377,15 @@ static int decode_fixed_block()
         fixed_literal_bits = literal_bits;
         fixed_distance_table = distance_table;
         fixed_distance_bits = distance_bits;
+        for (unsigned i = 0; i < 288; i++)
+            lengths[i] = i < 144 ? 8 : i < 256 ? 9 : i < 280 ? 7 : 8;
+        build_fast_table(lengths, 288, 257, length_base, length_extra, FAST_LITERAL_BITS, fast_fixed_literals);
+        for (unsigned i = 0; i < 30; i++)
+            lengths[i] = 5;
+        build_fast_table(lengths, 30, 0, distance_base, distance_extra, FAST_DISTANCE_BITS, fast_fixed_distances);
     }
     return decode_codes(fixed_literal_table, fixed_distance_table, fixed_literal_bits,
-                        fixed_distance_bits) != 0
+                        fixed_distance_bits, fast_fixed_literals, fast_fixed_distances) != 0
                ? INFLATE_BAD
                : INFLATE_OK;
 }
@@ -454,7 +487,12 @@ static int decode_dynamic_block()
     } else if (r != TABLE_COMPLETE) {
         return r;
     }
-    return decode_codes(literal_table.table, distance_table.table, literal_bits, distance_bits) != 0
+    build_fast_table(code_lengths, literal_count, 257, length_base, length_extra, FAST_LITERAL_BITS,
+                     fast_literals);
+    build_fast_table(code_lengths + literal_count, distance_count, 0, distance_base, distance_extra,
+                     FAST_DISTANCE_BITS, fast_distances);
+    return decode_codes(literal_table.table, distance_table.table, literal_bits, distance_bits, fast_literals,
+                        fast_distances) != 0
                ? INFLATE_BAD
                : INFLATE_OK;
 }
