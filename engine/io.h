@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "engine/crc32.h"
+
 constexpr int INPUT_BLOCK = 2048;
 constexpr int INPUT_BUFFER_SIZE = INPUT_BLOCK + 4;  // 3 spare bytes for the end-record scan
 constexpr int WINDOW_SIZE = 32768;
@@ -34,8 +36,6 @@ extern int last_was_cr;
 extern int disk_full;              // 0 none, 1 go on (discard rest), 2 stop
 extern char answer[ANSWER_SIZE];   // answer line shared with the extraction questions
 
-extern const uint32_t crc_table[256];
-
 int32_t read_input(uint8_t* dest, int32_t n);
 int fill_input();
 // Next compressed byte of the current entry, or -1 past its end or the archive's.
@@ -59,9 +59,6 @@ int seek_archive(int32_t offset);
 int flush_output(const uint8_t* data, uint32_t size, bool from_unshrink);
 int disk_full_prompt();
 void signal_handler(int signal_number);
-
-// CRC-32 over a buffer, continuing from crc (the register, not complemented).
-uint32_t update_crc(uint32_t crc, const uint8_t* data, size_t size);
 
 // Appended to messages about a damaged archive.
 extern const char please_check_text[];

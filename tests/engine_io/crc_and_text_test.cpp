@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/io.h"
 #include "engine/options.h"
@@ -18,7 +19,7 @@ TEST(Crc32, MatchesTheStandardCheckValue)
     EXPECT_EQ(crc_table[255], 0x2D02EF8Du);
 }
 
-// The eight-byte steps must agree with the byte-wise definition at every
+// The table version's eight-byte steps must agree with the byte-wise definition at every
 // length and alignment.
 TEST(Crc32, WideStepsAgreeWithTheByteWiseTable)
 {
@@ -30,8 +31,33 @@ TEST(Crc32, WideStepsAgreeWithTheByteWiseTable)
             uint32_t expected = 0xFFFFFFFFu;
             for (size_t i = start; i < start + size; ++i)
                 expected = crc_table[(expected ^ data[i]) & 0xFF] ^ (expected >> 8);
-            ASSERT_EQ(update_crc(0xFFFFFFFFu, data + start, size), expected) << start << "+" << size;
+            ASSERT_EQ(update_crc_table(0xFFFFFFFFu, data + start, size), expected) << start << "+" << size;
         }
+}
+
+// The folding version must agree with the table at every length and
+// alignment, across its 64- and 16-byte steps and the bytes left over.
+TEST(Crc32, CarrylessFoldingAgreesWithTheTable)
+{
+    if (!crc_clmul_available())
+        GTEST_SKIP() << "this processor has no carry-less multiplication";
+    std::vector<uint8_t> data(1200);
+    uint32_t seed = 12345;
+    for (uint8_t& byte : data) {
+        seed = seed * 1103515245u + 12345u;
+        byte = static_cast<uint8_t>(seed >> 23);
+    }
+    for (size_t start = 0; start < 16; ++start)
+        for (size_t size = 0; start + size <= data.size(); size += size < 300 ? 1 : 37)
+            for (uint32_t crc : {0xFFFFFFFFu, 0u, 0x12345678u})
+                ASSERT_EQ(update_crc_clmul(crc, data.data() + start, size),
+                          update_crc_table(crc, data.data() + start, size))
+                    << start << "+" << size;
+    std::vector<uint8_t> zeros(100000), ones(100000, 0xFF);
+    EXPECT_EQ(update_crc_clmul(0xFFFFFFFFu, zeros.data(), zeros.size()),
+              update_crc_table(0xFFFFFFFFu, zeros.data(), zeros.size()));
+    EXPECT_EQ(update_crc_clmul(0xFFFFFFFFu, ones.data(), ones.size()),
+              update_crc_table(0xFFFFFFFFu, ones.data(), ones.size()));
 }
 
 // Text mode is checked through flush_output into a temporary file.
