@@ -1,6 +1,8 @@
 // Canonical Huffman code to the one-word tables of inflate's fast loop.
 #include "engine/decompress/fast_table.h"
 
+#include <cstring>
+
 #include "engine/decompress/decode_table.h"
 
 constexpr int MAX_DEFLATE_BITS = 15;
@@ -16,13 +18,32 @@ static uint32_t symbol_entry(unsigned symbol, unsigned drop, unsigned simple_cou
     return static_cast<uint32_t>(bases[symbol - simple_count]) << 16 | extra << 8 | drop;
 }
 
-// The code's bits in the order the stream delivers them.
+struct ByteReversal {
+    uint8_t of[256];
+    constexpr ByteReversal() : of()
+    {
+        for (unsigned n = 0; n < 256; n++)
+            for (unsigned bit = 0; bit < 8; bit++)
+                if (n & (1u << bit))
+                    of[n] = static_cast<uint8_t>(of[n] | 0x80u >> bit);
+    }
+};
+constexpr ByteReversal byte_reversal;
+
+// Every entry of the byte pattern 0x10 has FAST_INVALID set and neither
+// FAST_LITERAL, FAST_LINK nor FAST_END; a byte fill is the quickest way to
+// write it.
+static_assert((0x10101010u & (FAST_LITERAL | FAST_SPECIAL)) == FAST_INVALID);
+static void mark_invalid(uint32_t* entries, unsigned count)
+{
+    std::memset(entries, 0x10, count * sizeof *entries);
+}
+
+// The code's bits (at most 16) in the order the stream delivers them.
 static unsigned reversed(unsigned code, unsigned length)
 {
-    unsigned result = 0;
-    for (unsigned i = 0; i < length; i++, code >>= 1)
-        result = result << 1 | (code & 1);
-    return result;
+    unsigned both = static_cast<unsigned>(byte_reversal.of[code & 0xff]) << 8 | byte_reversal.of[code >> 8];
+    return both >> (16 - length);
 }
 
 void build_fast_table(const unsigned* lengths, unsigned count, unsigned simple_count,
@@ -35,9 +56,9 @@ void build_fast_table(const unsigned* lengths, unsigned count, unsigned simple_c
     while (longest > 0 && length_count[longest] == 0)
         longest--;
 
+    // Patterns no code fills (those of an incomplete code) read as invalid.
     const unsigned first_size = 1u << first_bits;
-    for (unsigned i = 0; i < first_size; i++)
-        table[i] = FAST_INVALID;
+    mark_invalid(table, first_size);
     const unsigned sub_bits = longest > first_bits ? static_cast<unsigned>(longest - first_bits) : 0;
     unsigned next_sub = first_size;
 
@@ -66,8 +87,7 @@ void build_fast_table(const unsigned* lengths, unsigned count, unsigned simple_c
         uint32_t& link = table[pattern & (first_size - 1)];
         if (!(link & FAST_LINK)) {
             link = FAST_LINK | next_sub << 16 | sub_bits << 8 | static_cast<unsigned>(first_bits);
-            for (unsigned i = 0; i < 1u << sub_bits; i++)
-                table[next_sub + i] = FAST_INVALID;
+            mark_invalid(table + next_sub, 1u << sub_bits);
             next_sub += 1u << sub_bits;
         }
         uint32_t* sub = table + (link >> 16);

@@ -44,28 +44,35 @@ inline BitBuffer low_bits(BitBuffer bits, unsigned n)
     return bits & ((static_cast<BitBuffer>(1) << n) - 1);
 }
 
+// Copies length bytes (3 to 258) from src to dst, where src lies either at
+// least 8 bytes before dst or wholly apart from it: whole words, the last one
+// placed to end exactly at the match's end. Each word's source is final when
+// it is read, so a last word that overlaps the one before rewrites a few
+// bytes with the same values; no byte past either end is touched.
+inline void copy_words(uint8_t* dst, const uint8_t* src, unsigned length)
+{
+    if (length >= 8) {
+        for (unsigned i = 0; i + 8 < length; i += 8)
+            store(dst + i, load<uint64_t>(src + i));
+        store(dst + length - 8, load<uint64_t>(src + length - 8));
+    } else if (length >= 4) {
+        uint32_t head = load<uint32_t>(src);
+        uint32_t tail = load<uint32_t>(src + length - 4);
+        store(dst, head);
+        store(dst + length - 4, tail);
+    } else {
+        dst[0] = src[0];
+        dst[1] = src[1];
+        dst[2] = src[2];
+    }
+}
+
 // A match whose source lies wholly before its destination in the window.
-// Whole words where the distance allows it; never a byte past either end.
 inline void copy_match(uint8_t* dst, unsigned distance, unsigned length)
 {
     const uint8_t* src = dst - distance;
     if (distance >= 8) {
-        if (length >= 8) {
-            // Each word's source lies before its destination, so it is final;
-            // the last word may rewrite a few bytes with the same values.
-            for (unsigned i = 0; i + 8 < length; i += 8)
-                store(dst + i, load<uint64_t>(src + i));
-            store(dst + length - 8, load<uint64_t>(src + length - 8));
-        } else if (length >= 4) {
-            uint32_t head = load<uint32_t>(src);
-            uint32_t tail = load<uint32_t>(src + length - 4);
-            store(dst, head);
-            store(dst + length - 4, tail);
-        } else {
-            dst[0] = src[0];
-            dst[1] = src[1];
-            dst[2] = src[2];
-        }
+        copy_words(dst, src, length);
     } else if (distance == 1) {
         std::memset(dst, src[0], length);
     } else {
@@ -75,8 +82,9 @@ inline void copy_match(uint8_t* dst, unsigned distance, unsigned length)
 }
 
 // A match whose source starts behind the window's end (the distance reaches
-// back past position 0 into the previous window's bytes): the part up to the
-// window's end, then the rest from its start.
+// back past position 0 into the previous window's bytes), and runs into the
+// destination or past the window's end: the part up to the window's end,
+// then the rest from its start.
 [[gnu::noinline]] void copy_wrapped_match(unsigned pos, unsigned distance, unsigned length)
 {
     unsigned source = pos + WINDOW_SIZE - distance;
@@ -87,6 +95,10 @@ inline void copy_match(uint8_t* dst, unsigned distance, unsigned length)
     if (length > first)
         copy_match(window + pos + first, distance, length - first);
 }
+
+// Extra bits: mask[n] = 2^n - 1.
+constexpr uint32_t extra_mask[16] = {0x0,   0x1,   0x3,   0x7,    0xf,    0x1f,   0x3f,   0x7f,
+                                     0xff,  0x1ff, 0x3ff, 0x7ff,  0xfff,  0x1fff, 0x3fff, 0x7fff};
 
 }  // namespace
 
@@ -151,7 +163,8 @@ void inflate_fast(FastLoopState& state, const uint32_t* literals, const uint32_t
             if (entry & FAST_SPECIAL) {
                 if (!(entry & FAST_LINK))
                     break;  // end of block or an invalid code
-                uint32_t sub = literals[(entry >> 16) + low_bits(bits >> FAST_LITERAL_BITS, (entry >> 8) & 0xf)];
+                uint32_t sub = literals[(entry >> 16) + (static_cast<uint32_t>(bits >> FAST_LITERAL_BITS) &
+                                                         extra_mask[(entry >> 8) & 0xf])];
                 DROP(FAST_LITERAL_BITS);
                 entry = sub;
                 if (entry & FAST_LITERAL) {
@@ -168,7 +181,7 @@ void inflate_fast(FastLoopState& state, const uint32_t* literals, const uint32_t
 
             unsigned code_bits = entry & 0xff;
             unsigned extra = (entry >> 8) & 0xf;
-            unsigned length = (entry >> 16) + static_cast<unsigned>(low_bits(bits >> code_bits, extra));
+            unsigned length = (entry >> 16) + (static_cast<uint32_t>(bits >> code_bits) & extra_mask[extra]);
             DROP(code_bits + extra);
 
             if constexpr (!WIDE_BUFFER) {
@@ -183,7 +196,8 @@ void inflate_fast(FastLoopState& state, const uint32_t* literals, const uint32_t
                     in = in_at;
                     break;
                 }
-                uint32_t sub = distances[(dist >> 16) + low_bits(bits >> FAST_DISTANCE_BITS, (dist >> 8) & 0xf)];
+                uint32_t sub = distances[(dist >> 16) + (static_cast<uint32_t>(bits >> FAST_DISTANCE_BITS) &
+                                                          extra_mask[(dist >> 8) & 0xf])];
                 DROP(FAST_DISTANCE_BITS);
                 dist = sub;
                 if (dist & FAST_SPECIAL) {
@@ -199,13 +213,19 @@ void inflate_fast(FastLoopState& state, const uint32_t* literals, const uint32_t
                 if (count < code_bits + extra)
                     REFILL();
             }
-            unsigned distance = (dist >> 16) + static_cast<unsigned>(low_bits(bits >> code_bits, extra));
+            unsigned distance = (dist >> 16) + (static_cast<uint32_t>(bits >> code_bits) & extra_mask[extra]);
             DROP(code_bits + extra);
 
             if (distance <= pos) {
                 copy_match(window + pos, distance, length);
             } else if (window_full) {
-                copy_wrapped_match(pos, distance, length);
+                // From the previous window's bytes: mostly a plain copy from
+                // ahead that neither meets the destination nor the window's end.
+                unsigned source = pos + WINDOW_SIZE - distance;
+                if (source - pos >= length && source + length <= WINDOW_SIZE)
+                    copy_words(window + pos, window + source, length);
+                else
+                    copy_wrapped_match(pos, distance, length);
             } else {
                 // Reaches before the entry's first byte: the careful loop
                 // reports it.
