@@ -17,7 +17,19 @@ extern uint32_t bit_reservoir;  // buffered bits, next bit at bit 0
 extern int reservoir_count;     // bits buffered; below 0 once the input has ended
 extern int input_ended;         // the last read_bits found no more input
 void clear_bit_reader();
-uint32_t read_bits(int n);      // n from 1 to 16; missing bits read as 0
+uint32_t refill_and_read_bits(int n);
+
+// n from 1 to 16; missing bits read as 0. Inline for the common case of
+// bits already buffered: it runs once per code.
+inline uint32_t read_bits(int n)
+{
+    if (reservoir_count < n)
+        return refill_and_read_bits(n);
+    uint32_t value = bit_reservoir & ((1u << n) - 1u);
+    bit_reservoir >>= n;
+    reservoir_count -= n;
+    return value;
+}
 
 // The text-translation buffer unshrink allocates on first need; released at
 // the end of the engine run.

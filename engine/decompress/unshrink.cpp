@@ -86,9 +86,10 @@ void partial_clear()
     uint8_t* is_prefix = decode_stack;  // the stack is idle between codes
     std::memset(is_prefix, 0, STACK_SIZE);
     for (int code = FIRST_STRING_CODE; code < TABLE_SIZE; ++code) {
+        // Without a branch: literal and free prefixes mark slot 0, which is
+        // never looked at.
         int prefix = prefix_of(code);
-        if (prefix >= FIRST_STRING_CODE)
-            is_prefix[prefix] = KEEP;
+        is_prefix[prefix >= FIRST_STRING_CODE ? prefix : 0] = KEEP;
     }
     for (int code = FIRST_STRING_CODE; code < TABLE_SIZE; ++code)
         if (is_prefix[code] != KEEP)
@@ -106,8 +107,24 @@ void flush_pending()
 void put_string(const uint8_t* string, int length)
 {
     if (output_count + length < OUTPUT_BLOCK) {
-        std::memcpy(output_buffer + output_count, string, static_cast<size_t>(length));
+        uint8_t* out = output_buffer + output_count;
         output_count += length;
+        if (length <= 8) {
+            // Most strings are short: no call for them. From 4 bytes on, two
+            // 4-byte pieces that may overlap in the middle.
+            if (length >= 4) {
+                uint32_t head, tail;
+                std::memcpy(&head, string, 4);
+                std::memcpy(&tail, string + length - 4, 4);
+                std::memcpy(out, &head, 4);
+                std::memcpy(out + length - 4, &tail, 4);
+            } else {
+                for (int i = 0; i < length; ++i)
+                    out[i] = string[i];
+            }
+            return;
+        }
+        std::memcpy(out, string, static_cast<size_t>(length));
         return;
     }
     for (int i = 0; i < length; ++i) {
