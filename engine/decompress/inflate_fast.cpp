@@ -127,24 +127,27 @@ void inflate_fast(FastLoopState& state, const uint32_t* literals, const uint32_t
     unsigned pos = state.pos;
     const bool window_full = state.window_full;
 
-    while (in <= in_limit && pos <= FAST_WINDOW_LIMIT) {
-        REFILL();
-        uint32_t entry = literals[bits & LITERAL_MASK];
+    uint32_t entry = 0;
+    bool looked_up = false;  // entry belongs to the next symbol, after a refill
+    while (pos <= FAST_WINDOW_LIMIT) {
+        if (!looked_up) {
+            if (in > in_limit)
+                break;
+            REFILL();
+            entry = literals[bits & LITERAL_MASK];
+        }
+        looked_up = false;
         if (entry & FAST_LITERAL) {
-            DROP(entry & 0xff);
-            window[pos++] = static_cast<uint8_t>(entry >> 16);
-            if constexpr (WIDE_BUFFER) {
-                // Two more literals fit the bits of this refill.
+            // A run of literals, as long as the bits of this refill surely
+            // hold the next code and the window has room.
+            for (;;) {
+                DROP(entry & 0xff);
+                window[pos++] = static_cast<uint8_t>(entry >> 16);
+                if (count < 15 || pos > FAST_WINDOW_LIMIT)
+                    break;
                 entry = literals[bits & LITERAL_MASK];
                 if (!(entry & FAST_LITERAL))
                     goto not_a_literal;
-                DROP(entry & 0xff);
-                window[pos++] = static_cast<uint8_t>(entry >> 16);
-                entry = literals[bits & LITERAL_MASK];
-                if (!(entry & FAST_LITERAL))
-                    goto not_a_literal;
-                DROP(entry & 0xff);
-                window[pos++] = static_cast<uint8_t>(entry >> 16);
             }
             continue;
         }
@@ -216,9 +219,24 @@ void inflate_fast(FastLoopState& state, const uint32_t* literals, const uint32_t
             unsigned distance = (dist >> 16) + (static_cast<uint32_t>(bits >> code_bits) & extra_mask[extra]);
             DROP(code_bits + extra);
 
+            if (distance > pos && !window_full) {
+                // Reaches before the entry's first byte: the careful loop
+                // reports it.
+                bits = bits_at;
+                count = count_at;
+                in = in_at;
+                break;
+            }
+            // The next symbol's lookup goes ahead of the copy, so that its
+            // load does not wait for it.
+            if (in <= in_limit) {
+                REFILL();
+                entry = literals[bits & LITERAL_MASK];
+                looked_up = true;
+            }
             if (distance <= pos) {
                 copy_match(window + pos, distance, length);
-            } else if (window_full) {
+            } else {
                 // From the previous window's bytes: mostly a plain copy from
                 // ahead that neither meets the destination nor the window's end.
                 unsigned source = pos + WINDOW_SIZE - distance;
@@ -226,13 +244,6 @@ void inflate_fast(FastLoopState& state, const uint32_t* literals, const uint32_t
                     copy_words(window + pos, window + source, length);
                 else
                     copy_wrapped_match(pos, distance, length);
-            } else {
-                // Reaches before the entry's first byte: the careful loop
-                // reports it.
-                bits = bits_at;
-                count = count_at;
-                in = in_at;
-                break;
             }
             pos += length;
         }

@@ -15,10 +15,10 @@
 // bytes with a 64-bit buffer, or four of up to three with a 32-bit one, and
 // each refill loads a whole word ...
 constexpr std::ptrdiff_t FAST_INPUT_MARGIN = 16;
-// ... and the window has room for three literals and the longest match,
-// with at least one byte left over: the careful loop flushes a full window
-// before it stores the next byte, so the fast loop never fills it.
-constexpr unsigned FAST_WINDOW_LIMIT = WINDOW_SIZE - (3 + 258) - 1;
+// ... and the window has room for the longest match with at least one byte
+// left over: the careful loop flushes a full window before it stores the
+// next byte, so the fast loop never fills it.
+constexpr unsigned FAST_WINDOW_LIMIT = WINDOW_SIZE - 258 - 1;
 
 struct FastLoopState {
     std::size_t bits;       // bit buffer, next bit at bit 0; `count` bits are valid
