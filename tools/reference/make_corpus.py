@@ -564,6 +564,10 @@ def main():
     archive("past-end-ones", [deflated("ones", b"", b"\xfb" + b"\xff" * 63, csize=50000000)])
     archive("bad-crc", [deflated("d", base, zlib_raw(base, 6), crc=0x12345678),
                         stored("s", base, crc=0x87654321), stored("e", b"", crc=1)])
+    # The right CRC, but a stated size the data does not have.
+    archive("bad-size", [deflated("d-long", base, zlib_raw(base, 6), usize=len(base) + 1),
+                         deflated("d-short", base, zlib_raw(base, 6), usize=len(base) - 1),
+                         stored("s-long", base, usize=len(base) + 7)])
 
     # The fuzz corpus: archives as they are, decoder inputs wrapped into entries.
     fuzz = os.path.join(ROOT, "tests", "fuzz")
