@@ -119,10 +119,13 @@ end_status; check_equal "second run ends with 0" "0" "$status"
 make_archive 200
 start_setup_logged cancel
 type_field 307 'C:\GUI-CANCEL'
-drive click "$dialog" 1 >/dev/null
-# Cancel at once: each driver call costs a wine start, and polling the status
-# line first could let the whole extraction finish under a light load.
-drive click "$dialog" 2 >/dev/null
+# Install, then Cancel at once, from one driver process: a driver call of its
+# own costs a wine start, during which a loaded machine could let the whole
+# extraction finish.
+drive - >/dev/null <<EOF
+click "$dialog" 1
+click "$dialog" 2
+EOF
 line=$(drive_until 60 answer ok)
 check_equal "aborted box" "BOX title=Information text=Installation aborted - QEL wasn't installed successfully!" "$line"
 end_status; check_equal "cancelled run ends with 0" "0" "$status"
