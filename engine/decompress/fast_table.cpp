@@ -11,11 +11,11 @@ static uint32_t symbol_entry(unsigned symbol, unsigned drop, unsigned simple_cou
                              const uint8_t* extras)
 {
     if (symbol < simple_count)
-        return symbol < 256 ? FAST_LITERAL | symbol << 16 | drop : FAST_END | drop;
+        return symbol < 256 ? FAST_LITERAL | symbol << 16 | drop << 8 | drop : FAST_END | drop << 8 | drop;
     unsigned extra = extras[symbol - simple_count];
     if (extra == DECODE_INVALID)
         return FAST_INVALID;
-    return static_cast<uint32_t>(bases[symbol - simple_count]) << 16 | extra << 8 | drop;
+    return static_cast<uint32_t>(bases[symbol - simple_count]) << 16 | drop << 8 | (drop + extra);
 }
 
 struct ByteReversal {

@@ -18,9 +18,12 @@ constexpr int FAST_DISTANCE_BITS = 8;
 //   bits 16-30  base of a length or distance, or a sub-table's offset
 //   bits 12-14  FAST_LINK, FAST_END or FAST_INVALID; none for a literal,
 //               length or distance
-//   bits 8-11   extra bits of a length or distance; for a link, the
-//               sub-table's width
-//   bits 0-7    code bits to drop (for a link: the first level's width)
+//   bits 8-11   code bits at this level; for a link, the sub-table's width
+//   bits 0-7    bits to drop: the code bits and the extra bits of a length
+//               or distance, so that one shift takes both (for a link: the
+//               first level's width)
+// The extra bits of a length or distance are then the bits between the
+// two counts, taken from the bits as they were before the drop.
 constexpr uint32_t FAST_LITERAL = 0x80000000u;
 constexpr uint32_t FAST_LINK = 0x4000;
 constexpr uint32_t FAST_END = 0x2000;

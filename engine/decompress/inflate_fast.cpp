@@ -96,25 +96,44 @@ inline void copy_match(uint8_t* dst, unsigned distance, unsigned length)
         copy_match(window + pos + first, distance, length - first);
 }
 
-// Extra bits: mask[n] = 2^n - 1.
-constexpr uint32_t extra_mask[16] = {0x0,   0x1,   0x3,   0x7,    0xf,    0x1f,   0x3f,   0x7f,
-                                     0xff,  0x1ff, 0x3ff, 0x7ff,  0xfff,  0x1fff, 0x3fff, 0x7fff};
+// The extra bits of a length or distance entry, from the bits as they stand
+// before its drop: those above its code bits, up to all it drops.
+inline uint32_t extra_bits(BitBuffer bits, uint32_t entry)
+{
+    return static_cast<uint32_t>(low_bits(bits, entry & 0xff) >> ((entry >> 8) & 0xf));
+}
 
 }  // namespace
 
 // Loads a word at the input and accounts the whole bytes that fit above the
 // valid bits; bits beyond those are the stream's next bits already, loaded
-// again by the next refill.
+// again by the next refill. After a refill every bit of the buffer is a
+// stream bit, FILL_BITS of them at least accounted.
 #define REFILL()                                                    \
     do {                                                            \
         bits |= load<BitBuffer>(in) << count;                       \
         in += (WORD_BITS - 1 - count) >> 3;                         \
         count |= FILL_BITS;                                         \
     } while (0)
-#define DROP(n)            \
-    do {                   \
-        bits >>= (n);      \
-        count -= (n);      \
+// Drops the bits an entry's low byte gives.
+#define DROP(entry)                  \
+    do {                             \
+        unsigned drop_ = (entry) & 0xff; \
+        bits >>= drop_;              \
+        count -= drop_;              \
+    } while (0)
+// The lookup of the next symbol and the refill that follows each symbol. A
+// wide buffer still holds the lookup's bits after the longest match (48
+// bits), so the lookup goes first and does not wait for the refill.
+#define LOOKUP_AND_REFILL()                              \
+    do {                                                 \
+        if constexpr (WIDE_BUFFER) {                     \
+            entry = literals[bits & LITERAL_MASK];       \
+            REFILL();                                    \
+        } else {                                         \
+            REFILL();                                    \
+            entry = literals[bits & LITERAL_MASK];       \
+        }                                                \
     } while (0)
 
 void inflate_fast(FastLoopState& state, const uint32_t* literals, const uint32_t* distances)
@@ -124,129 +143,135 @@ void inflate_fast(FastLoopState& state, const uint32_t* literals, const uint32_t
     const uint8_t* in = state.in;
     const uint8_t* const in_start = in;
     const uint8_t* const in_limit = state.in_end - FAST_INPUT_MARGIN;
-    unsigned pos = state.pos;
+    uint8_t* out = window + state.pos;
+    uint8_t* const out_limit = window + FAST_WINDOW_LIMIT;
     const bool window_full = state.window_full;
 
-    uint32_t entry = 0;
-    bool looked_up = false;  // entry belongs to the next symbol, after a refill
-    while (pos <= FAST_WINDOW_LIMIT) {
-        if (!looked_up) {
-            if (in > in_limit)
-                break;
-            REFILL();
-            entry = literals[bits & LITERAL_MASK];
-        }
-        looked_up = false;
+    // Each round starts refilled, with the lookup of its first symbol done.
+    REFILL();
+    uint32_t entry = literals[bits & LITERAL_MASK];
+    for (;;) {
+        // Where this symbol starts: a symbol the careful loop must take is
+        // left whole to it.
+        const BitBuffer bits_at = bits;
+        const unsigned count_at = count;
+        const uint8_t* const in_at = in;
+
+        BitBuffer before = bits;  // for the extra bits of the entry dropped last
+        DROP(entry);
         if (entry & FAST_LITERAL) {
-            // A run of literals, as long as the bits of this refill surely
-            // hold the next code and the window has room.
-            for (;;) {
-                DROP(entry & 0xff);
-                window[pos++] = static_cast<uint8_t>(entry >> 16);
-                if (count < 15 || pos > FAST_WINDOW_LIMIT)
-                    break;
-                entry = literals[bits & LITERAL_MASK];
-                if (!(entry & FAST_LITERAL))
-                    goto not_a_literal;
+            // A literal of the first level takes at most 11 bits, so the
+            // bits of the refill still hold the next lookup's.
+            uint8_t byte = static_cast<uint8_t>(entry >> 16);
+            entry = literals[bits & LITERAL_MASK];
+            *out++ = byte;
+            if constexpr (WIDE_BUFFER) {
+                // Up to three more literals of the first level: four codes
+                // of at most 11 bits and the next lookup take 55 of the 64
+                // stream bits of a refill, and the window has room for them.
+                if (entry & FAST_LITERAL) {
+                    DROP(entry);
+                    byte = static_cast<uint8_t>(entry >> 16);
+                    entry = literals[bits & LITERAL_MASK];
+                    *out++ = byte;
+                    if (entry & FAST_LITERAL) {
+                        DROP(entry);
+                        byte = static_cast<uint8_t>(entry >> 16);
+                        entry = literals[bits & LITERAL_MASK];
+                        *out++ = byte;
+                        if (entry & FAST_LITERAL) {
+                            DROP(entry);
+                            byte = static_cast<uint8_t>(entry >> 16);
+                            entry = literals[bits & LITERAL_MASK];
+                            *out++ = byte;
+                        }
+                    }
+                }
             }
+            REFILL();
+            if (in > in_limit || out > out_limit)
+                break;
             continue;
         }
-    not_a_literal:
-        if (count < (WIDE_BUFFER ? 48u : 20u)) {
-            REFILL();
-            entry = literals[bits & LITERAL_MASK];
-        }
-        {
-            // Where this symbol starts: a symbol the careful loop must take
-            // is left whole to it.
-            const BitBuffer bits_at = bits;
-            const unsigned count_at = count;
-            const uint8_t* const in_at = in;
-
+        if (entry & FAST_SPECIAL) {
+            if (!(entry & FAST_LINK)) {
+                bits = bits_at;  // end of block or an invalid code
+                count = count_at;
+                break;
+            }
+            entry = literals[(entry >> 16) + static_cast<uint32_t>(low_bits(bits, (entry >> 8) & 0xf))];
+            before = bits;
+            DROP(entry);
+            if (entry & FAST_LITERAL) {
+                *out++ = static_cast<uint8_t>(entry >> 16);
+                LOOKUP_AND_REFILL();
+                if (in > in_limit || out > out_limit)
+                    break;
+                continue;
+            }
             if (entry & FAST_SPECIAL) {
-                if (!(entry & FAST_LINK))
-                    break;  // end of block or an invalid code
-                uint32_t sub = literals[(entry >> 16) + (static_cast<uint32_t>(bits >> FAST_LITERAL_BITS) &
-                                                         extra_mask[(entry >> 8) & 0xf])];
-                DROP(FAST_LITERAL_BITS);
-                entry = sub;
-                if (entry & FAST_LITERAL) {
-                    DROP(entry & 0xff);
-                    window[pos++] = static_cast<uint8_t>(entry >> 16);
-                    continue;
-                }
-                if (entry & FAST_SPECIAL) {
-                    bits = bits_at;
-                    count = count_at;
-                    break;
-                }
+                bits = bits_at;
+                count = count_at;
+                break;
             }
+        }
 
-            unsigned code_bits = entry & 0xff;
-            unsigned extra = (entry >> 8) & 0xf;
-            unsigned length = (entry >> 16) + (static_cast<uint32_t>(bits >> code_bits) & extra_mask[extra]);
-            DROP(code_bits + extra);
-
+        // A match: at most 20 bits of length, then at most 28 of distance.
+        const unsigned length = (entry >> 16) + extra_bits(before, entry);
+        if constexpr (!WIDE_BUFFER)
+            REFILL();
+        entry = distances[bits & DISTANCE_MASK];
+        before = bits;
+        DROP(entry);
+        if (entry & FAST_SPECIAL) {
+            if (!(entry & FAST_LINK)) {
+                bits = bits_at;  // an invalid distance code
+                count = count_at;
+                in = in_at;
+                break;
+            }
+            entry = distances[(entry >> 16) + static_cast<uint32_t>(low_bits(bits, (entry >> 8) & 0xf))];
             if constexpr (!WIDE_BUFFER) {
-                if (count < 15)
+                if (count < (entry & 0xff))
                     REFILL();
             }
-            uint32_t dist = distances[bits & DISTANCE_MASK];
-            if (dist & FAST_SPECIAL) {
-                if (!(dist & FAST_LINK)) {
-                    bits = bits_at;
-                    count = count_at;
-                    in = in_at;
-                    break;
-                }
-                uint32_t sub = distances[(dist >> 16) + (static_cast<uint32_t>(bits >> FAST_DISTANCE_BITS) &
-                                                          extra_mask[(dist >> 8) & 0xf])];
-                DROP(FAST_DISTANCE_BITS);
-                dist = sub;
-                if (dist & FAST_SPECIAL) {
-                    bits = bits_at;
-                    count = count_at;
-                    in = in_at;
-                    break;
-                }
-            }
-            code_bits = dist & 0xff;
-            extra = (dist >> 8) & 0xf;
-            if constexpr (!WIDE_BUFFER) {
-                if (count < code_bits + extra)
-                    REFILL();
-            }
-            unsigned distance = (dist >> 16) + (static_cast<uint32_t>(bits >> code_bits) & extra_mask[extra]);
-            DROP(code_bits + extra);
-
-            if (distance > pos && !window_full) {
-                // Reaches before the entry's first byte: the careful loop
-                // reports it.
+            before = bits;
+            DROP(entry);
+            if (entry & FAST_SPECIAL) {
                 bits = bits_at;
                 count = count_at;
                 in = in_at;
                 break;
             }
-            // The next symbol's lookup goes ahead of the copy, so that its
-            // load does not wait for it.
-            if (in <= in_limit) {
-                REFILL();
-                entry = literals[bits & LITERAL_MASK];
-                looked_up = true;
-            }
-            if (distance <= pos) {
-                copy_match(window + pos, distance, length);
-            } else {
-                // From the previous window's bytes: mostly a plain copy from
-                // ahead that neither meets the destination nor the window's end.
-                unsigned source = pos + WINDOW_SIZE - distance;
-                if (source - pos >= length && source + length <= WINDOW_SIZE)
-                    copy_words(window + pos, window + source, length);
-                else
-                    copy_wrapped_match(pos, distance, length);
-            }
-            pos += length;
         }
+        const unsigned distance = (entry >> 16) + extra_bits(before, entry);
+        const unsigned pos = static_cast<unsigned>(out - window);
+        if (distance > pos && !window_full) {
+            // Reaches before the entry's first byte: the careful loop
+            // reports it.
+            bits = bits_at;
+            count = count_at;
+            in = in_at;
+            break;
+        }
+
+        // The next symbol's lookup goes ahead of the copy, so that its
+        // load does not wait for it.
+        LOOKUP_AND_REFILL();
+        if (distance <= pos) {
+            copy_match(out, distance, length);
+        } else {
+            // From the previous window's bytes: mostly a plain copy from
+            // ahead that neither meets the destination nor the window's end.
+            unsigned source = pos + WINDOW_SIZE - distance;
+            if (source - pos >= length && source + length <= WINDOW_SIZE)
+                copy_words(out, window + source, length);
+            else
+                copy_wrapped_match(pos, distance, length);
+        }
+        out += length;
+        if (in > in_limit || out > out_limit)
+            break;
     }
 
     // Hand back the whole bytes not used, but no more than this loop loaded:
@@ -260,5 +285,5 @@ void inflate_fast(FastLoopState& state, const uint32_t* literals, const uint32_t
     state.bits = low_bits(bits, count);
     state.count = count;
     state.in = in;
-    state.pos = pos;
+    state.pos = static_cast<unsigned>(out - window);
 }

@@ -11,9 +11,9 @@
 #include "engine/io.h"
 
 // The fast loop runs while at least this many of the entry's bytes remain
-// in the input block: one symbol takes at most two refills of up to seven
-// bytes with a 64-bit buffer, or four of up to three with a 32-bit one, and
-// each refill loads a whole word ...
+// in the input block: one symbol takes one refill of up to seven bytes with
+// a 64-bit buffer, or three of up to three with a 32-bit one, and each
+// refill loads a whole word ...
 constexpr std::ptrdiff_t FAST_INPUT_MARGIN = 16;
 // ... and the window has room for the longest match with at least one byte
 // left over: the careful loop flushes a full window before it stores the

@@ -67,8 +67,11 @@ Decoded walk_fast(const uint32_t* table, int first_bits, unsigned pattern)
     }
     if (e & FAST_INVALID || e & FAST_LINK)
         return d;
+    unsigned code_bits = (e >> 8) & 0xf;
+    if ((e & FAST_LITERAL || e & FAST_END) && (e & 0xff) != code_bits)
+        return d;  // a literal or end code drops its code bits alone
     d.valid = true;
-    d.bits = used + (e & 0xff);
+    d.bits = used + code_bits;
     if (e & FAST_LITERAL) {
         d.kind = 0;
         d.value = (e >> 16) & 0xff;
@@ -77,7 +80,7 @@ Decoded walk_fast(const uint32_t* table, int first_bits, unsigned pattern)
     } else {
         d.kind = 2;
         d.value = (e >> 16) & 0x7fff;
-        d.extra = (e >> 8) & 0xf;
+        d.extra = (e & 0xff) - ((e >> 8) & 0xf);
     }
     return d;
 }
