@@ -3,10 +3,15 @@
 // checks, and matches copied inline.
 #include "engine/decompress/inflate_fast.h"
 
+#include <atomic>
 #include <bit>
 #include <cstring>
 
 #include "engine/decompress/fast_table.h"
+
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#include <cpuid.h>
+#endif
 
 namespace {
 
@@ -136,7 +141,11 @@ inline uint32_t extra_bits(BitBuffer bits, uint32_t entry)
         }                                                \
     } while (0)
 
-void inflate_fast(FastLoopState& state, const uint32_t* literals, const uint32_t* distances)
+namespace {
+
+// The loop itself, inlined into each compilation of it below.
+[[gnu::always_inline]] inline void decode_fast(FastLoopState& state, const uint32_t* literals,
+                                               const uint32_t* distances)
 {
     BitBuffer bits = state.bits;
     unsigned count = state.count;
@@ -286,4 +295,49 @@ void inflate_fast(FastLoopState& state, const uint32_t* literals, const uint32_t
     state.count = count;
     state.in = in;
     state.pos = static_cast<unsigned>(out - window);
+}
+
+using FastLoop = void (*)(FastLoopState&, const uint32_t*, const uint32_t*);
+
+void decode_fast_portable(FastLoopState& state, const uint32_t* literals, const uint32_t* distances)
+{
+    decode_fast(state, literals, distances);
+}
+
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+// The loop's variable shifts and masks take one instruction each with BMI2
+// (shrx, bzhi) and up to three without; the processor is asked once.
+[[gnu::target("bmi2")]] void decode_fast_bmi2(FastLoopState& state, const uint32_t* literals,
+                                              const uint32_t* distances)
+{
+    decode_fast(state, literals, distances);
+}
+
+FastLoop best_fast_loop()
+{
+    unsigned eax, ebx, ecx, edx;
+    if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) && (ebx & bit_BMI2) != 0)
+        return decode_fast_bmi2;
+    return decode_fast_portable;
+}
+#else
+FastLoop best_fast_loop()
+{
+    return decode_fast_portable;
+}
+#endif
+
+std::atomic<FastLoop> chosen_fast_loop{best_fast_loop()};
+
+}  // namespace
+
+void select_inflate_fast(FastLoopVariant variant)
+{
+    chosen_fast_loop.store(variant == FastLoopVariant::portable ? decode_fast_portable : best_fast_loop(),
+                           std::memory_order_relaxed);
+}
+
+void inflate_fast(FastLoopState& state, const uint32_t* literals, const uint32_t* distances)
+{
+    chosen_fast_loop.load(std::memory_order_relaxed)(state, literals, distances);
 }

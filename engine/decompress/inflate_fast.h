@@ -35,3 +35,9 @@ struct FastLoopState {
 // input (never more than the loop itself loaded), so the careful loop reads
 // on exactly where the stream stands.
 void inflate_fast(FastLoopState& state, const uint32_t* literals, const uint32_t* distances);
+
+// The loop is compiled twice: for any processor of the target, and for
+// those with BMI2 where the compiler can; the best one for this processor is
+// chosen at start-up. Both give the same results; tests run each.
+enum class FastLoopVariant { best, portable };
+void select_inflate_fast(FastLoopVariant variant);

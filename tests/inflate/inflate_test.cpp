@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/decompress/decompress.h"
+#include "engine/decompress/inflate_fast.h"
 #include "engine/io.h"
 #include "engine/options.h"
 #include "tests/inflate/deflate_stream.h"
@@ -400,6 +401,46 @@ TEST(InflateDamage, RandomCorruptionAlwaysEnds)
             failures++;
     }
     EXPECT_GT(failures, 200);  // a flip in unused bits may do no harm
+}
+
+
+// ---- The fast loop's compilations ----
+
+// Every compilation of the fast loop decodes every stream alike: round trips,
+// the hand-made streams and damaged ones give the same outputs and results.
+TEST(InflateFastLoop, EveryCompilationDecodesAlike)
+{
+    std::vector<std::string> streams;
+    for (const std::string& data : {text_bytes(300000), mixed_bytes(300000), random_bytes(70000)})
+        for (int level : {1, 6, 9})
+            streams.push_back(deflate_raw(data, level));
+    for (const StreamCase& c : stream_cases())
+        streams.push_back(c.stream);
+    std::mt19937 rng(7);
+    const std::string clean = deflate_raw(mixed_bytes(60000), 6);
+    for (int trial = 0; trial < 100; trial++) {
+        std::string damaged = clean;
+        damaged[rng() % damaged.size()] ^= static_cast<char>(1 + rng() % 255);
+        streams.push_back(damaged);
+    }
+
+    auto decode_all = [&](FastLoopVariant variant) {
+        select_inflate_fast(variant);
+        std::vector<DecoderRun> runs;
+        for (const std::string& stream : streams)
+            runs.push_back(run_decoder(inflate_quietly, stream, 0));
+        return runs;
+    };
+    std::vector<DecoderRun> best = decode_all(FastLoopVariant::best);
+    std::vector<DecoderRun> portable = decode_all(FastLoopVariant::portable);
+    select_inflate_fast(FastLoopVariant::best);
+    for (size_t i = 0; i < streams.size(); i++) {
+        SCOPED_TRACE("stream " + std::to_string(i));
+        EXPECT_EQ(portable[i].result, best[i].result);
+        EXPECT_TRUE(portable[i].output == best[i].output);
+        EXPECT_EQ(portable[i].crc, best[i].crc);
+        EXPECT_EQ(portable[i].compressed_left, best[i].compressed_left);
+    }
 }
 
 }  // namespace
