@@ -128,6 +128,12 @@ int list_archive()
     return call_engine(3, arguments);
 }
 
+int test_archive()
+{
+    const char* arguments[] = {"unzip", "-t", "-qq", settings.archive_file};
+    return call_engine(4, arguments);
+}
+
 bool target_for_prefix(char* out, int size, const char* entry, const char* base)
 {
     const char* slash = std::strchr(entry, '/');

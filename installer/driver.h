@@ -6,6 +6,10 @@
 // engine_main with "unzip", "-v" and the archive; the engine's result.
 int list_archive();
 
+// engine_main with "unzip", "-t", "-qq" and the archive: every entry decoded
+// and its CRC-32 and size checked, nothing written; the engine's result.
+int test_archive();
+
 // Extracts the entry (a slot of entry_table.names, not modified) into its
 // target directory, creating the target's missing parents first.
 int extract_one_entry(const char* entry);

@@ -97,6 +97,10 @@ bool extract_all_entries()
     int result = list_archive();
     trace_result(result);
     int count = result == RC_OK ? listed_entry_count() : -1;
+    // A damaged archive must not replace half of an earlier installation:
+    // every entry is decoded and checked before the first file is written.
+    if (count >= 0 && test_archive() != RC_OK)
+        count = -1;
     if (count < 0)
         settings.install_failed = 1;
     uint64_t total = 0;

@@ -2,8 +2,11 @@
 // the user would start it: names holding wildcard characters, an entry call
 // that extracts nothing, a carry-over into its own source tree, paths that no
 // longer fit the path buffer, the file copy's attributes and temporary name,
-// an earlier installation whose options file is a directory, and the order of
-// the trace lines. Every case states what the user must find afterwards.
+// an earlier installation whose options file is a directory, the order of
+// the trace lines, entry names that look like options, a disk that fills up
+// during the backup or the options conversion, copies that cannot replace
+// their target, and the renaming copy of legacy settings files. Every case
+// states what the user must find afterwards.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -431,21 +434,22 @@ const EdgeCase options_file_is_a_directory = {
 // --- Trace lines --------------------------------------------------------------------
 
 // The engine's own messages about an entry come before both trace lines.
+// The entry is sound but cannot be written: a directory holds its name.
 const EdgeCase trace_after_engine_messages = {
     "both trace lines of an entry follow the engine's messages",
     [](Installation& run) {
         ZipArchive zip;
-        ZipEntry& bad = zip.add("BAD.DAT", "damaged data");
-        bad.made_by_host = 11;
-        bad.crc32 = 0x12345678;
+        zip.add("BAD.DAT", "sound data").made_by_host = 11;
         run.write_archive(zip);
+        std::error_code ignored;
+        fs::create_directories(run.native(run.path("QEL\\BAD.DAT")), ignored);
         return true;
     },
     run_worker,
     [](Installation& run) {
         EXPECT_TRUE(run.failed());
-        std::size_t message = run.trace.find("bad CRC");
-        std::size_t lines = run.trace.find("get_zip_name(BAD.DAT)\nget_zip_name() return=2\n\n");
+        std::size_t message = run.trace.find("cannot create");
+        std::size_t lines = run.trace.find("get_zip_name(BAD.DAT)\nget_zip_name() return=50\n\n");
         ASSERT_NE(message, std::string::npos) << run.trace;
         ASSERT_NE(lines, std::string::npos) << run.trace;
         EXPECT_LT(message, lines) << run.trace;

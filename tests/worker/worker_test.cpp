@@ -215,21 +215,75 @@ TEST_F(WorkerTest, CancelAfterThirdOfTenEntries)
     EXPECT_EQ(headless_pending_posts(), 1);
 }
 
+// An entry that decodes but cannot be written (a directory holds its name)
+// stops the installation; what was written before it stays.
 TEST_F(WorkerTest, FailingEntryStopsInstallation)
 {
     ZipArchive zip;
-    zip.add("GOOD.DAT", "good");
-    ZipEntry& bad = zip.add("BAD.DAT", "bad data");
-    bad.crc32 = 0x12345678;
-    zip.add("LATER.DAT", "later");
+    const std::pair<const char*, const char*> entries[] = {
+        {"GOOD.DAT", "good"}, {"BAD.DAT", "bad data"}, {"LATER.DAT", "later"}};
+    for (const auto& [name, data] : entries)
+        zip.add(name, data).made_by_host = 11;  // NTFS: the names keep their case
     write_archive(zip);
+    fs::create_directories(any_case(root / "QEL" / "BAD.DAT"));
     run_worker();
     EXPECT_EQ(settings.install_failed, 1);
     EXPECT_EQ(progress_values, std::vector<uint32_t>{23});  // 4 of 17 bytes
+    EXPECT_EQ(read(root / "QEL" / "GOOD.DAT"), "good");
     EXPECT_FALSE(exists(root / "QEL" / "LATER.DAT"));
     EXPECT_EQ(box_texts(), std::vector<std::string>{catalogue_text(msg_install_error)});
     EXPECT_EQ(headless_boxes()[0].style, 36);
     EXPECT_EQ(headless_pending_posts(), 1);
+}
+
+// The whole archive is checked before the first file is written: damage in
+// its last entry leaves an earlier installation as it was.
+TEST_F(WorkerTest, DamagedArchiveReplacesNothing)
+{
+    struct Damage {
+        const char* label;
+        bool deflated;
+        void (*apply)(ZipEntry&);
+    };
+    const Damage damages[] = {
+        {"stored entry with a wrong CRC", false, [](ZipEntry& e) { e.crc32 = 0x12345678; }},
+        {"deflated entry whose data is cut short", true,
+         [](ZipEntry& e) { e.compressed.resize(e.compressed.size() / 2); }},
+        {"deflated entry with a changed byte", true, [](ZipEntry& e) { e.compressed[e.compressed.size() / 2] ^= 0x55; }},
+    };
+    fs::path qel = root / "QEL";
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.label);
+        std::error_code ignored;
+        fs::remove_all(qel, ignored);
+        fs::create_directories(qel);
+        write_bytes((qel / "QEL.EXE").string(), "QEL 3.06");
+        write_bytes((qel / "README.DOC").string(), "read me, 3.06");
+        ZipArchive zip;
+        zip.add("QEL.EXE", "QEL 3.07");
+        zip.add("README.DOC", "read me, 3.07");
+        zip.add("OPTIONS/STANDARD.QPA", "QPA3.07\n");
+        std::string help(4000, 'h');
+        for (std::size_t i = 0; i < help.size(); i += 7)
+            help[i] = static_cast<char>('a' + i % 26);
+        damage.apply(damage.deflated ? zip.add_deflated("HELP.DOC", help) : zip.add("HELP.DOC", help));
+        write_archive(zip);
+        int boxes_before = headless_box_count();
+        int posts_before = headless_pending_posts();
+        progress_values.clear();
+        settings.install_failed = 0;
+        run_worker();
+        EXPECT_EQ(settings.install_failed, 1);
+        EXPECT_TRUE(progress_values.empty());
+        EXPECT_EQ(read(qel / "QEL.EXE"), "QEL 3.06");
+        EXPECT_EQ(read(qel / "README.DOC"), "read me, 3.06");
+        EXPECT_FALSE(exists(qel / "HELP.DOC"));
+        EXPECT_FALSE(exists(qel / "OPTIONS")) << "no data directory made";
+        std::vector<std::string> texts = box_texts();
+        EXPECT_EQ(std::vector<std::string>(texts.begin() + boxes_before, texts.end()),
+                  std::vector<std::string>{catalogue_text(msg_install_error)});
+        EXPECT_EQ(headless_pending_posts(), posts_before + 1);
+    }
 }
 
 TEST_F(WorkerTest, SingleFailingEntrySendsNoProgress)
