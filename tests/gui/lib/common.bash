@@ -22,6 +22,9 @@ gui_begin() {
 }
 
 pass() { echo "ok   $1"; }
+# A scenario that cannot run here says why and ends with the code that ctest
+# reports as skipped (SKIP_RETURN_CODE of the gui_ tests).
+gui_skip() { echo "SKIP $1"; exit 77; }
 fail() { echo "FAIL $1"; failures=$((failures + 1)); }
 
 check_equal() {   # check_equal DESCRIPTION EXPECTED ACTUAL
