@@ -193,7 +193,7 @@ bool convert_options_file(const char* name)
         return false;
     std::FILE* input = std::fopen(native_file, "r");
     if (input == nullptr)
-        return true;  // no options file: nothing to convert
+        return !path_exists(file);  // no options file: nothing to convert
     char header[HEADER_SIZE];
     LineRead header_read = read_line(input, header, sizeof header);
     OutputFile output;

@@ -13,8 +13,7 @@ dialog="QEL Install*"
 export QEL_PROFILE='C:\windows\QEL-GUI-NONE.INI'   # no earlier installation noted
 
 dest="$drive_c/GUI-NAMES"
-rm -rf "$work" "$dest" && mkdir -p "$work" "$dest"
-cp "$build/installer/setup.exe" "$work/"
+fresh_work "$dest" && mkdir -p "$dest"
 printf 'my own script\r\n' >"$dest/A.QRX"
 python3 - "$work" <<'PY'
 import os, sys, zipfile

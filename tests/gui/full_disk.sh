@@ -18,9 +18,10 @@ dialog="QEL Install*"
 export QEL_PROFILE='C:\windows\QEL-GUI-NONE.INI'   # no earlier installation noted
 PAGE=4096
 
-rm -rf "$work" && mkdir -p "$work/edrive"
-cp "$build/installer/setup.exe" "$work/"
+mountpoint -q "$work/edrive" 2>/dev/null && umount "$work/edrive"   # left by an interrupted run
+fresh_work
 edrive="$work/edrive"
+mkdir -p "$edrive"
 letter="$(dirname "$drive_c")/dosdevices/e:"
 saved_letter=""
 [ -L "$letter" ] && saved_letter=$(readlink "$letter")
@@ -67,20 +68,7 @@ install_answering() {   # install_answering TAG yes|no
   start_setup_logged "$1"
   type_field 307 'E:\qel'
   drive click "$dialog" 1 >/dev/null
-  boxes=""
-  local line text
-  while kill -0 "$setup_pid" 2>/dev/null; do
-    line=$(drive box 5 2>/dev/null) || continue
-    text=${line#*text=}
-    [ -n "$text" ] || { sleep 0.2; continue; }
-    boxes+="$text"$'\n'
-    case "$text" in
-      *"README.DOC, etc."*) drive answer no >/dev/null; break ;;
-      "Overwrite existing option files"*) drive answer "$2" >/dev/null ;;
-      *\?) drive answer yes >/dev/null ;;
-      *) drive answer ok >/dev/null ;;
-    esac
-  done
+  answer_boxes "$2"
   end_status
 }
 

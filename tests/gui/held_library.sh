@@ -11,8 +11,7 @@ dialog="QEL Install*"
 export QEL_PROFILE='C:\windows\QEL-GUI-NONE.INI'   # no earlier installation noted
 
 dest="$drive_c/GUI-HELD"
-rm -rf "$work" "$dest" && mkdir -p "$work" "$dest"
-cp "$build/installer/setup.exe" "$work/"
+fresh_work "$dest" && mkdir -p "$dest"
 printf 'new library\r\n' >"$work/VESKWIN.DLL"
 printf 'old library\r\n' >"$dest/VESKWIN.DLL"
 python3 - "$work" <<'PY'
