@@ -140,6 +140,14 @@ bool copy_if_present(const char* source, char* target)
     return copy_file_mapped(source, target, false) || !path_exists(source);
 }
 
+// False when a file or directory found in the source was not copied.
+bool whole_tree_copied(const char* source_dir, const char* target_dir, bool map)
+{
+    bool complete = true;
+    copy_tree(source_dir, target_dir, map, &complete);
+    return complete;
+}
+
 // Carries over the earlier installation's options, scripts and phone book,
 // then copies the documents and libraries. False when any of them that
 // exists could not be copied; the others are copied all the same.
@@ -148,15 +156,10 @@ bool copy_carried_over_data()
     const InstallChoices& choices = install_choices;
     bool map_legacy_names = needs_legacy_names(choices.previous_version);
     bool complete = true;
-    bool tree_complete = true;
-    if (choices.copy_options && choices.options_enabled) {
-        copy_tree(choices.previous_options_dir, choices.options_path, map_legacy_names, &tree_complete);
-        complete = complete && tree_complete;
-    }
-    if (choices.copy_scripts && choices.scripts_enabled) {
-        copy_tree(choices.previous_script_dir, choices.script_path, map_legacy_names, &tree_complete);
-        complete = complete && tree_complete;
-    }
+    if (choices.copy_options && choices.options_enabled)
+        complete = whole_tree_copied(choices.previous_options_dir, choices.options_path, map_legacy_names);
+    if (choices.copy_scripts && choices.scripts_enabled)
+        complete = whole_tree_copied(choices.previous_script_dir, choices.script_path, map_legacy_names) && complete;
     char source[PATH_SIZE];
     char target[PATH_SIZE];
     // A path that does not fit names no file that could be copied.
