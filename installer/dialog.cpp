@@ -319,11 +319,12 @@ void install_pressed(OsWindow dialog)
     read_dialog_fields(dialog);
     if (!validate_fields(dialog))
         return;
-    delete_old_files(settings.destination_path, 0);
+    bool renamed = delete_old_files(settings.destination_path, 0);
     os_EnableWindow(control(dialog, ID_INSTALL), 0);
     os_SetFocus(control(dialog, ID_DESTINATION_PATH));
     // The worker installs what was validated now, whatever is edited later.
     take_install_choices();
+    install_choices.renaming_failed = renamed ? 0 : 1;
     if (os_CreateThread(install_worker, 0) == 0) {
         // Nothing runs that could end the run: say so and let the user retry
         // or cancel, instead of waiting for a worker that never comes.

@@ -74,7 +74,8 @@ int call_engine(int argc, const char* const* arguments)
 // Each wildcard character of a name becomes a set of that one character; a
 // ']' outside a set is plain already. No set can name a backslash without
 // writing one, so a backslash becomes the negated set of every other byte
-// (a ']' that opens a set is a member of it).
+// (a ']' that opens a set is a member of it). A name that begins with '-'
+// would be read as options: its '-' becomes a set of that one character.
 constexpr const char* BACKSLASH_SET = "[!]-\xff\x01-[]";
 constexpr int LONGEST_PIECE = std::char_traits<char>::length(BACKSLASH_SET);
 constexpr int PATTERN_SIZE = (ENTRY_SLOT_SIZE - 1) * LONGEST_PIECE + 1;
@@ -91,6 +92,7 @@ bool entry_pattern(char* out, int size, const char* entry)
         case '*': piece = "[*]"; break;
         case '?': piece = "[?]"; break;
         case '\\': piece = BACKSLASH_SET; break;
+        case '-': piece = c == entry ? "[-]" : "-"; break;
         default: piece = plain; break;
         }
         int length = static_cast<int>(std::strlen(piece));

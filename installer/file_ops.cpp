@@ -124,13 +124,20 @@ bool same_directory(const char* a, const char* b)
     return true;
 }
 
-bool copy_tree_into(const char* source_dir, const char* target_dir, bool map, const char* whole_target);
+// The target of a whole tree copy and whether every file of the source
+// arrived so far.
+struct TreeCopy {
+    const char* whole_target;
+    bool map;
+    bool complete;
+};
+
+bool copy_tree_into(const char* source_dir, const char* target_dir, TreeCopy* copy);
 
 // Copies the sub-directories of source_dir into target_dir, depth first.
-// whole_target is the target of the whole copy: when it lies inside the
-// source, the copy made there is passed over, or each pass would copy the
-// copy again, without end.
-void copy_sub_directories(const char* source_dir, const char* target_dir, bool map, const char* whole_target)
+// When the whole target lies inside the source, the copy made there is
+// passed over, or each pass would copy the copy again, without end.
+void copy_sub_directories(const char* source_dir, const char* target_dir, TreeCopy* copy)
 {
     OsFindRecord record;
     if (!start_search(&record, source_dir)) {
@@ -143,14 +150,15 @@ void copy_sub_directories(const char* source_dir, const char* target_dir, bool m
             continue;
         char source[PATH_SIZE];
         char target[PATH_SIZE];
-        if (child_path(source, source_dir, record.name) && child_path(target, target_dir, record.name) &&
-            !same_directory(source, whole_target))
-            copy_tree_into(source, target, map, whole_target);
+        if (!child_path(source, source_dir, record.name) || !child_path(target, target_dir, record.name))
+            copy->complete = false;
+        else if (!same_directory(source, copy->whole_target))
+            copy_tree_into(source, target, copy);
     } while (os_FileFindMgr(1, &record) == 0);
     os_FileFindMgr(2, &record);
 }
 
-void copy_files(const char* source_dir, const char* target_dir, bool map)
+void copy_files(const char* source_dir, const char* target_dir, TreeCopy* copy)
 {
     OsFindRecord record;
     if (!start_search(&record, source_dir)) {
@@ -162,20 +170,25 @@ void copy_files(const char* source_dir, const char* target_dir, bool map)
             continue;
         char source[PATH_SIZE];
         char target[PATH_SIZE];
-        if (child_path(source, source_dir, record.name) && child_path(target, target_dir, record.name))
-            copy_file_mapped(source, target, map);
+        if (!child_path(source, source_dir, record.name) || !child_path(target, target_dir, record.name) ||
+            !copy_file_mapped(source, target, copy->map))
+            copy->complete = false;
     } while (os_FileFindMgr(1, &record) == 0);
     os_FileFindMgr(2, &record);
 }
 
-bool copy_tree_into(const char* source_dir, const char* target_dir, bool map, const char* whole_target)
+bool copy_tree_into(const char* source_dir, const char* target_dir, TreeCopy* copy)
 {
     if (source_dir[0] == '\0' || target_dir[0] == '\0' || equal_nocase(source_dir, target_dir))
         return false;
-    if (!path_exists(target_dir) && !make_one_directory(target_dir))
+    if (!path_exists(target_dir) && !make_one_directory(target_dir)) {
+        // Only a source that holds something has lost its copy.
+        if (is_directory(source_dir))
+            copy->complete = false;
         return false;
-    copy_sub_directories(source_dir, target_dir, map, whole_target);
-    copy_files(source_dir, target_dir, map);
+    }
+    copy_sub_directories(source_dir, target_dir, copy);
+    copy_files(source_dir, target_dir, copy);
     return true;
 }
 
@@ -198,22 +211,33 @@ bool copy_file_mapped(const char* source, char* target, bool map)
     return copy_file_replacing(source, target);
 }
 
-bool copy_tree(const char* source_dir, const char* target_dir, bool map)
+bool copy_tree(const char* source_dir, const char* target_dir, bool map, bool* complete)
 {
-    return copy_tree_into(source_dir, target_dir, map, target_dir);
+    TreeCopy copy = {target_dir, map, true};
+    bool attempted = copy_tree_into(source_dir, target_dir, &copy);
+    if (complete != nullptr)
+        *complete = copy.complete;
+    return attempted;
 }
 
-void delete_old_files(const char* directory, int mode)
+bool delete_old_files(const char* directory, int mode)
 {
+    bool complete = true;
     char first[PATH_SIZE];
     char second[PATH_SIZE];
     // A name that does not fit is passed over: cut short it would name
     // another file, which must be neither replaced nor deleted.
     if (mode == 0) {
         for (const RenamePair& pair : rename_pairs) {
-            if (join_path(first, PATH_SIZE, directory, pair.legacy_name) &&
-                join_path(second, PATH_SIZE, directory, pair.new_name))
-                copy_file_mapped(first, second, false);
+            if (!join_path(first, PATH_SIZE, directory, pair.legacy_name) ||
+                !join_path(second, PATH_SIZE, directory, pair.new_name))
+                continue;
+            // A file under the new name was written by a newer version: the
+            // legacy file is older and must not replace it.
+            if (path_exists(second) || !path_exists(first) || is_directory(first))
+                continue;
+            if (!copy_file_mapped(first, second, false))
+                complete = false;
         }
     } else if (mode == 1) {
         os_SetWindowText(os_SubWin(settings.dialog_window, 309), catalogue_text(msg_status_deleting));
@@ -227,4 +251,5 @@ void delete_old_files(const char* directory, int mode)
                 remove_file(first);
         }
     }
+    return complete;
 }

@@ -187,19 +187,83 @@ bool temporary_beside(char* out, int size, const char* target)
     return false;
 }
 
-// Copies every byte of source into the open file target; false on any error.
-bool copy_stream(std::FILE* source, std::FILE* target)
+// Copies every byte of source into target; false when the source could not
+// be read (write failures are kept in target).
+bool copy_stream(std::FILE* source, OutputFile* target)
 {
     char buffer[16384];
     std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, source)) > 0) {
-        if (std::fwrite(buffer, 1, got, target) != got)
-            return false;
-    }
+    while ((got = std::fread(buffer, 1, sizeof buffer, source)) > 0 && !target->failed)
+        write_output(target, buffer, got);
     return !std::ferror(source);
 }
 
+std::size_t runtime_write(const void* data, std::size_t size, std::FILE* file)
+{
+    return std::fwrite(data, 1, size, file);
+}
+
+int runtime_flush(std::FILE* file)
+{
+    return std::fflush(file);
+}
+
+int runtime_close(std::FILE* file)
+{
+    return std::fclose(file);
+}
+
 }  // namespace
+
+const FileWriteCalls runtime_write_calls = {runtime_write, runtime_flush, runtime_close};
+FileWriteCalls file_write_calls = runtime_write_calls;
+
+bool open_output(OutputFile* file, const char* path)
+{
+    *file = OutputFile{};
+    int written = std::snprintf(file->path, sizeof file->path, "%s", path);
+    if (written < 0 || written >= static_cast<int>(sizeof file->path))
+        return false;
+    file->stream = std::fopen(file->path, "wb");
+    return file->stream != nullptr;
+}
+
+void write_output(OutputFile* file, const void* data, std::size_t size)
+{
+    if (file->failed || size == 0)
+        return;
+    file->bytes_meant += size;
+    if (file_write_calls.write(data, size, file->stream) != size)
+        file->failed = true;
+}
+
+void write_output_text(OutputFile* file, const char* text)
+{
+    write_output(file, text, std::strlen(text));
+}
+
+bool finish_output(OutputFile* file)
+{
+    // Some runtimes' close returns 0 although its last flush found the disk
+    // full: flush and look for errors first, then count what arrived.
+    bool complete = !file->failed && file_write_calls.flush(file->stream) == 0 && !std::ferror(file->stream);
+    complete = file_write_calls.close(file->stream) == 0 && complete;
+    file->stream = nullptr;
+    struct stat status;
+    complete = complete && stat(file->path, &status) == 0 &&
+               static_cast<std::uint64_t>(status.st_size) == file->bytes_meant;
+    if (!complete)
+        std::remove(file->path);
+    return complete;
+}
+
+bool land_file(const char* from, const char* to)
+{
+    if (replace_file(from, to))
+        return true;
+    std::remove(from);
+    return false;
+}
 
 bool copy_file_replacing(const char* source, const char* target)
 {
@@ -216,26 +280,22 @@ bool copy_file_replacing(const char* source, const char* target)
     std::FILE* input = std::fopen(from, "rb");
     if (input == nullptr)
         return false;
-    std::FILE* output = std::fopen(temporary, "wb");
-    if (output == nullptr) {
+    OutputFile output;
+    if (!open_output(&output, temporary)) {
         std::fclose(input);
         return false;
     }
-    bool copied = copy_stream(input, output);
+    if (!copy_stream(input, &output) || output.bytes_meant != static_cast<std::uint64_t>(status.st_size))
+        output.failed = true;  // a source that could not be read whole
     std::fclose(input);
-    copied = std::fclose(output) == 0 && copied;
-    if (!copied) {
-        std::remove(temporary);
+    if (!finish_output(&output))
         return false;
-    }
     struct utimbuf times;
     times.actime = status.st_atime;
     times.modtime = status.st_mtime;
     utime(temporary, &times);
-    if (!replace_file(temporary, to)) {
-        std::remove(temporary);
+    if (!land_file(temporary, to))
         return false;
-    }
     // Last, as the system's copy does: a read-only file takes no new time, and
     // a read-only temporary file could not be removed after a failed replace.
     copy_file_attributes(from, to);

@@ -4,6 +4,10 @@
 // turns every '\' into '/' and finds each existing component in any letter
 // case, so that installer paths mean the same files there as on Windows.
 #pragma once
+#include <cstdint>
+#include <cstdio>
+
+#include "installer/settings.h"
 
 // Converts an installer path into the form the runtime library opens.
 // Returns false when the result does not fit into size bytes.
@@ -21,3 +25,44 @@ bool remove_directory(const char* path);  // succeeds only when it is empty
 // leaves an existing target as it was, and copying a file onto itself keeps
 // its content.
 bool copy_file_replacing(const char* source, const char* target);
+
+// ---- Checked writing ----
+
+// The runtime calls through which every file of the installer is written.
+// A test puts its own in place to play a disk that fills up part way, or a
+// runtime whose close reports success after its last flush failed.
+struct FileWriteCalls {
+    std::size_t (*write)(const void* data, std::size_t size, std::FILE* file);
+    int (*flush)(std::FILE* file);
+    int (*close)(std::FILE* file);
+};
+extern FileWriteCalls file_write_calls;
+extern const FileWriteCalls runtime_write_calls;
+
+// A file being written in binary: the bytes handed over are counted and the
+// first failure is kept, so one check at the end covers every write.
+struct OutputFile {
+    std::FILE* stream;
+    char path[PATH_SIZE];  // native
+    std::uint64_t bytes_meant;
+    bool failed;
+};
+
+// The line end of the system's text files, for text written in binary.
+#ifdef _WIN32
+constexpr char TEXT_LINE_END[] = "\r\n";
+#else
+constexpr char TEXT_LINE_END[] = "\n";
+#endif
+
+// Creates or empties the file at a native path; false when it cannot.
+bool open_output(OutputFile* file, const char* path);
+void write_output(OutputFile* file, const void* data, std::size_t size);
+void write_output_text(OutputFile* file, const char* text);
+// Flushes and closes the file, then compares its size on disk with the bytes
+// handed over. True only when every byte arrived; otherwise (a failure marked
+// by the caller included) the file is removed.
+bool finish_output(OutputFile* file);
+// Puts the complete file `from` in the place of `to` in one step (native
+// paths); when that fails `from` is removed and `to` stays as it was.
+bool land_file(const char* from, const char* to);

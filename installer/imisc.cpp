@@ -52,22 +52,32 @@ LineRead read_line(std::FILE* file, char* buffer, int size)
 
 // Copies (output set) or drops the rest of a partly read line, up to and
 // without its line end.
-void finish_line(std::FILE* input, std::FILE* output)
+void finish_line(std::FILE* input, OutputFile* output)
 {
     int c;
     while ((c = std::fgetc(input)) != EOF && c != '\n') {
+        char byte = static_cast<char>(c);
         if (output != nullptr)
-            std::fputc(c, output);
+            write_output(output, &byte, 1);
     }
 }
 
 // Writes a line that is copied as it is, with the rest of a long one.
-void copy_line(std::FILE* input, std::FILE* output, const char* line, LineRead read)
+void copy_line(std::FILE* input, OutputFile* output, const char* line, LineRead read)
 {
-    std::fputs(line, output);
+    write_output_text(output, line);
     if (read == LINE_PARTIAL)
         finish_line(input, output);
-    std::fputc('\n', output);
+    write_output_text(output, TEXT_LINE_END);
+}
+
+// A directory line's key and the two characters after it, then the new value.
+void write_value_line(OutputFile* output, const char* line, int value_position, const char* value)
+{
+    write_output(output, line, static_cast<std::size_t>(value_position));
+    write_output_text(output, value);
+    write_output_text(output, "\"");
+    write_output_text(output, TEXT_LINE_END);
 }
 
 bool starts_with_nocase(const char* text, const char* word)
@@ -97,14 +107,14 @@ bool is_keyed_layout(const char* header)
 // A directory line gets the chosen directory in place of its value, closed by
 // a double quote. A line too short to reach its value is not a directory line
 // and is copied unchanged.
-bool convert_key_line(std::FILE* input, std::FILE* output, const char* line, LineRead read)
+bool convert_key_line(std::FILE* input, OutputFile* output, const char* line, LineRead read)
 {
     for (const PathKey& key : path_keys) {
         if (!starts_with_nocase(line, key.key))
             continue;
         if (std::strlen(line) < static_cast<std::size_t>(key.value_position))
             return false;
-        std::fprintf(output, "%.*s%s\"\n", key.value_position, line, relative_to_destination(key.new_value()));
+        write_value_line(output, line, key.value_position, relative_to_destination(key.new_value()));
         if (read == LINE_PARTIAL)
             finish_line(input, nullptr);
         return true;
@@ -112,7 +122,7 @@ bool convert_key_line(std::FILE* input, std::FILE* output, const char* line, Lin
     return false;
 }
 
-void convert_keyed(std::FILE* input, std::FILE* output)
+void convert_keyed(std::FILE* input, OutputFile* output)
 {
     char line[LINE_SIZE];
     LineRead read;
@@ -124,7 +134,7 @@ void convert_keyed(std::FILE* input, std::FILE* output)
 
 // Lines 2 to 8 stand for fixed items; the directory lines get the chosen
 // directories, the others are copied, and a short file gets every line.
-void convert_positional(std::FILE* input, std::FILE* output)
+void convert_positional(std::FILE* input, OutputFile* output)
 {
     const char* const replacements[] = {
         install_choices.download_path, nullptr, install_choices.upload_path, nullptr,
@@ -136,7 +146,8 @@ void convert_positional(std::FILE* input, std::FILE* output)
         if (replacement == nullptr) {
             copy_line(input, output, line, read);
         } else {
-            std::fprintf(output, "%s\n", relative_to_destination(replacement));
+            write_output_text(output, relative_to_destination(replacement));
+            write_output_text(output, TEXT_LINE_END);
             if (read == LINE_PARTIAL)
                 finish_line(input, nullptr);
         }
@@ -163,38 +174,41 @@ const char* relative_to_destination(const char* path)
     return *rest == '\0' ? rest : path;
 }
 
-void convert_options_file(const char* name)
+bool convert_options_file(const char* name)
 {
     const char* separator = std::strchr(name, '\\');
     if (separator == nullptr) {
         _os_AssertMsg("strchr(name, '\\\\') != NULL", "imisc", 399);
-        return;
+        return false;
     }
     os_SetWindowText(os_SubWin(settings.dialog_window, 309), catalogue_text(msg_status_paths));
     char temp[PATH_SIZE];
     char file[PATH_SIZE];
     if (!join_path(temp, PATH_SIZE, install_choices.options_path, "STANDARD.TMP") ||
         !join_path(file, PATH_SIZE, install_choices.options_path, separator + 1))
-        return;  // no conversion on a path that does not fit
-    char native[PATH_SIZE];
-    std::FILE* input = native_path(native, sizeof native, file) ? std::fopen(native, "r") : nullptr;
+        return false;  // no conversion on a path that does not fit
+    char native_file[PATH_SIZE];
+    char native_temp[PATH_SIZE];
+    if (!native_path(native_file, sizeof native_file, file) || !native_path(native_temp, sizeof native_temp, temp))
+        return false;
+    std::FILE* input = std::fopen(native_file, "r");
     if (input == nullptr)
-        return;
+        return !path_exists(file);  // no options file: nothing to convert
     char header[HEADER_SIZE];
     LineRead header_read = read_line(input, header, sizeof header);
-    std::FILE* output = native_path(native, sizeof native, temp) ? std::fopen(native, "w") : nullptr;
-    if (output == nullptr) {
+    OutputFile output;
+    if (!open_output(&output, native_temp)) {
         std::fclose(input);
-        return;
+        return false;
     }
-    copy_line(input, output, header, header_read == LINE_END_OF_FILE ? LINE_COMPLETE : header_read);
+    copy_line(input, &output, header, header_read == LINE_END_OF_FILE ? LINE_COMPLETE : header_read);
     if (is_keyed_layout(header))
-        convert_keyed(input, output);
+        convert_keyed(input, &output);
     else
-        convert_positional(input, output);
+        convert_positional(input, &output);
+    if (std::ferror(input))
+        output.failed = true;  // a file read only in part is not converted
     std::fclose(input);
-    bool written = std::fclose(output) == 0;
-    if (written)
-        copy_file_mapped(temp, file, false);
-    remove_file(temp);
+    // The options file is replaced in one step, and only by a complete copy.
+    return finish_output(&output) && land_file(native_temp, native_file);
 }

@@ -3,8 +3,9 @@
 #pragma once
 
 // name: "OPTIONS\STANDARD.QPA"; its first component stands for the options
-// directory. Failures are silent: the file then stays as it was.
-void convert_options_file(const char* name);
+// directory. False when the file exists but could not be converted; it then
+// stays as it was. A missing options file needs no conversion (true).
+bool convert_options_file(const char* name);
 
 // path relative to the destination directory when it lies below it (the rest
 // after the destination and one '\'), otherwise path itself.

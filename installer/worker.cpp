@@ -9,6 +9,7 @@
 #include "installer/catalogue.h"
 #include "installer/driver.h"
 #include "installer/file_ops.h"
+#include "installer/file_system.h"
 #include "installer/imisc.h"
 #include "installer/shortcuts.h"
 #include "windowlayer/os_layer.h"
@@ -136,31 +137,49 @@ bool extract_all_entries()
     return true;
 }
 
+// A copy whose source is missing is passed over; false only when a source
+// exists and its copy failed.
+bool copy_if_present(const char* source, char* target)
+{
+    return copy_file_mapped(source, target, false) || !path_exists(source);
+}
+
+// False when a file or directory found in the source was not copied.
+bool whole_tree_copied(const char* source_dir, const char* target_dir, bool map)
+{
+    bool complete = true;
+    copy_tree(source_dir, target_dir, map, &complete);
+    return complete;
+}
+
 // Carries over the earlier installation's options, scripts and phone book,
-// then copies the documents and libraries. Failed copies are passed over.
-void copy_carried_over_data()
+// then copies the documents and libraries. False when any of them that
+// exists could not be copied; the others are copied all the same.
+bool copy_carried_over_data()
 {
     const InstallChoices& choices = install_choices;
     bool map_legacy_names = needs_legacy_names(choices.previous_version);
+    bool complete = true;
     if (choices.copy_options && choices.options_enabled)
-        copy_tree(choices.previous_options_dir, choices.options_path, map_legacy_names);
+        complete = whole_tree_copied(choices.previous_options_dir, choices.options_path, map_legacy_names);
     if (choices.copy_scripts && choices.scripts_enabled)
-        copy_tree(choices.previous_script_dir, choices.script_path, map_legacy_names);
+        complete = whole_tree_copied(choices.previous_script_dir, choices.script_path, map_legacy_names) && complete;
     char source[PATH_SIZE];
     char target[PATH_SIZE];
-    // A path that does not fit is passed over like any failed copy.
+    // A path that does not fit names no file that could be copied.
     if (choices.copy_phone_book && choices.phone_book_enabled &&
         join_path(source, PATH_SIZE, choices.existing_path, "PHONEBK") &&
         join_path(target, PATH_SIZE, choices.destination_path, "PHONEBK"))
-        copy_file_mapped(source, target, false);
+        complete = copy_if_present(source, target) && complete;
     for (const char* name : docs_list) {
         if (join_path(target, PATH_SIZE, choices.destination_path, name))
-            copy_file_mapped(name, target, false);
+            complete = copy_if_present(name, target) && complete;
     }
     for (const char* name : library_list) {
         if (join_path(target, PATH_SIZE, choices.destination_path, name))
-            copy_file_mapped(name, target, false);
+            complete = copy_if_present(name, target) && complete;
     }
+    return complete;
 }
 
 void report_success()
@@ -175,6 +194,28 @@ void report_success()
         show_info(catalogue_text(msg_isdn_note));
         os_FreeModule(capi);
     }
+}
+
+void fail_installation()
+{
+    settings.install_failed = 1;
+    show_error(catalogue_text(msg_install_error));
+}
+
+// The steps after the extraction. Every copy is tried and the shortcuts are
+// made; the clean-up, which deletes legacy files, runs only when nothing
+// failed, and so does the report of success.
+bool finish_installation()
+{
+    bool complete = copy_carried_over_data();
+    send_progress(100);
+    complete = convert_options_file("OPTIONS\\STANDARD.QPA") && complete;
+    create_shortcuts();
+    if (!complete)
+        return false;
+    delete_old_files(install_choices.destination_path, 1);
+    report_success();
+    return true;
 }
 
 }  // namespace
@@ -198,6 +239,7 @@ void take_install_choices()
     choices.options_enabled = checkbox_enabled(CHECK_OPTIONS);
     choices.phone_book_enabled = checkbox_enabled(CHECK_PHONE_BOOK);
     choices.scripts_enabled = checkbox_enabled(CHECK_SCRIPTS);
+    choices.renaming_failed = 0;
     install_choices_taken = 1;
 }
 
@@ -230,14 +272,10 @@ void install_worker(uint32_t /*parameter*/)
         take_install_choices();
     installed_bytes = 0;
     percent_done = 0;
-    if (extract_all_entries()) {
-        copy_carried_over_data();
-        send_progress(100);
-        convert_options_file("OPTIONS\\STANDARD.QPA");
-        create_shortcuts();
-        delete_old_files(install_choices.destination_path, 1);
-        report_success();
-    }
+    if (install_choices.renaming_failed)
+        fail_installation();  // the legacy settings files stay as they are
+    else if (extract_all_entries() && !finish_installation())
+        fail_installation();
     os_PostMsg(settings.dialog_window, OS_MSG_PROGRESS, 0, 0);
     os_CleanupWinThread(&thread_record);
 }

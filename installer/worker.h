@@ -28,6 +28,9 @@ struct InstallChoices {
     int32_t options_enabled;
     int32_t phone_book_enabled;
     int32_t scripts_enabled;
+    // The renaming copy of legacy settings files, run by the dialog at
+    // Install, failed: the worker installs nothing and reports the failure.
+    int32_t renaming_failed;
 };
 
 extern InstallChoices install_choices;

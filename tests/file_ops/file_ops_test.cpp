@@ -187,15 +187,17 @@ TEST_F(FileOpsTest, CopyTreeFailsWhenTargetCannotBeCreated)
     EXPECT_FALSE(exists("MISSING"));
 }
 
+// A file under the new name was written by a newer version and stays.
 TEST_F(FileOpsTest, RenamingCopyCopiesLegacyFilesToNewNames)
 {
     write("QEL/OPTIONS/QELPATH.DAT", "paths");
     write("QEL/OPTIONS/QEL.KEY", "key");
     write("QEL/SCRIPT/QELEVENT.CMD", "event");
-    write("QEL/OPTIONS/standard.qky", "older key copy");
-    delete_old_files(path("QEL").c_str(), 0);
+    write("QEL/OPTIONS/STANDARD.QKY", "current keys");
+    EXPECT_TRUE(delete_old_files(path("QEL").c_str(), 0));
     EXPECT_EQ(read("QEL/OPTIONS/standard.qpa"), "paths");
-    EXPECT_EQ(read("QEL/OPTIONS/standard.qky"), "key");
+    EXPECT_EQ(read("QEL/OPTIONS/STANDARD.QKY"), "current keys");
+    EXPECT_EQ(read("QEL/OPTIONS/QEL.KEY"), "key");
     EXPECT_EQ(read("QEL/SCRIPT/qelevent.qrx"), "event");
     EXPECT_EQ(read("QEL/OPTIONS/QELPATH.DAT"), "paths") << "the legacy file stays";
     EXPECT_FALSE(exists("QEL/OPTIONS/standard.qel"));

@@ -220,7 +220,7 @@ TEST_F(ImiscTest, LongNewValueIsWrittenWhole)
 
 TEST_F(ImiscTest, MissingFileIsSilent)
 {
-    convert_options_file("OPTIONS\\STANDARD.QPA");
+    EXPECT_TRUE(convert_options_file("OPTIONS\\STANDARD.QPA"));
     EXPECT_FALSE(fs::exists(root / "OPTIONS" / "STANDARD.QPA"));
     EXPECT_FALSE(fs::exists(root / "OPTIONS" / "STANDARD.TMP"));
     EXPECT_EQ(headless_box_count(), 0);

@@ -21,8 +21,10 @@
 #include "installer/catalogue.h"
 #include "installer/dialog.h"
 #include "installer/file_system.h"
+#include "installer/overwrite_rule.h"
 #include "installer/settings.h"
 #include "installer/worker.h"
+#include "tests/support/disk_faults.h"
 #include "tests/support/installer_harness.h"
 #include "tests/support/installer_scratch.h"
 #include "tests/support/zip_writer.h"
@@ -111,6 +113,14 @@ struct Installation {
     bool failed() const
     {
         return boxes() == std::vector<std::string>{catalogue_text(msg_install_error)} && settings.install_failed == 1;
+    }
+    // The error box last, after any questions, and no success box.
+    bool failed_after_questions() const
+    {
+        std::vector<std::string> texts = boxes();
+        return !texts.empty() && texts.back() == catalogue_text(msg_install_error) &&
+               std::count(texts.begin(), texts.end(), catalogue_text(msg_all_done)) == 0 &&
+               settings.install_failed == 1;
     }
 };
 
@@ -324,8 +334,9 @@ const EdgeCase entry_path_too_long = {
 // The earlier options file STANDARD of a version before 2.90 is carried over
 // as standard.qel; in an options directory of 248 characters that name does
 // not fit, and cut to 259 characters it would replace the file standard.q.
+// The file that could not be carried over makes the installation fail.
 const EdgeCase legacy_name_past_the_limit = {
-    "a legacy name that does not fit once mapped replaces no other file",
+    "a legacy name that does not fit once mapped replaces no other file and fails the run",
     [](Installation& run) {
         ZipArchive zip;
         zip.add("QEL.EXE", "program");
@@ -340,7 +351,7 @@ const EdgeCase legacy_name_past_the_limit = {
     },
     run_worker,
     [](Installation& run) {
-        EXPECT_TRUE(run.all_done());
+        EXPECT_TRUE(run.failed()) << ::testing::PrintToString(run.boxes());
         std::string options = settings.options_path;
         EXPECT_EQ(run.read(options + "\\standard.q"), "unrelated");
         EXPECT_FALSE(run.exists(options + "\\STANDARD"));
@@ -456,6 +467,193 @@ const EdgeCase trace_after_engine_messages = {
     },
 };
 
+// --- Entry names that look like options ---------------------------------------------
+
+// Each entry call selects its own entry even when the name begins with '-':
+// "-x" is not the start of an exclusion list (which would extract every other
+// entry flat into the destination), "-d" not a second target directory.
+const EdgeCase names_like_options = {
+    "entries named -x and -d are installed as themselves",
+    [](Installation& run) {
+        ZipArchive zip;
+        zip.add("-x", "named like an option").made_by_host = 11;
+        zip.add("-d", "named like the target option").made_by_host = 11;
+        zip.add("SCRIPT/A.QRX", "sample script");
+        zip.add("OPTIONS/STANDARD.QPA", "QPA3.00\n");
+        zip.add("LOG/dummy.tmp", "");
+        run.write_archive(zip);
+        return run.write(run.path("QEL\\A.QRX"), "user's own script");
+    },
+    run_worker,
+    [](Installation& run) {
+        EXPECT_TRUE(run.all_done()) << ::testing::PrintToString(run.boxes());
+        EXPECT_EQ(run.read(run.path("QEL\\-x")), "named like an option");
+        EXPECT_EQ(run.read(run.path("QEL\\-d")), "named like the target option");
+        EXPECT_EQ(run.read(run.path("QEL\\SCRIPT\\A.QRX")), "sample script");
+        EXPECT_EQ(run.read(run.path("QEL\\A.QRX")), "user's own script");
+        EXPECT_FALSE(run.exists(run.path("QEL\\STANDARD.QPA")));
+        EXPECT_FALSE(run.exists(run.path("QEL\\dummy.tmp")));
+        EXPECT_FALSE(run.exists(run.path("dist\\-d")));
+    },
+};
+
+// --- Full disk ----------------------------------------------------------------------------
+
+// The user's options file of 10,753 bytes, naming directories of its own.
+std::string users_options()
+{
+    std::string text = "QPA3.00\nDownloadPath=\"D:\\OLD\\DL\"\nScriptPath=\"D:\\OLD\\SCRIPT\"\n";
+    for (int i = 0; text.size() < 10753; ++i)
+        text += "Setting" + std::to_string(1000 + i) + "=\"user value\"\n";
+    text.resize(10752);
+    return text + "\n";
+}
+
+// Only the user's file is left in the options directory: no backup, no
+// temporary file.
+void expect_options_untouched(Installation& run)
+{
+    EXPECT_TRUE(run.failed_after_questions()) << ::testing::PrintToString(run.boxes());
+    EXPECT_EQ(run.read(run.path("QEL\\OPTIONS\\STANDARD.QPA")), users_options());
+    std::vector<std::string> names;
+    std::error_code ignored;
+    for (const fs::directory_entry& item : fs::directory_iterator(run.native(run.path("QEL\\OPTIONS")), ignored))
+        names.push_back(item.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"STANDARD.QPA"});
+}
+
+// Yes to the options question: the backup of the user's file does not fit.
+// A backup cut short is no backup, so the file is not replaced.
+EdgeCase backup_on_full_disk(DiskFault fault)
+{
+    return {
+        fault == DiskFault::SHORT_WRITE ? "backup cut short by a short write"
+        : fault == DiskFault::CLOSE_HIDES_FLUSH ? "backup cut short, the close hiding the failed flush"
+                                                : "backup cut short without any call failing",
+        [fault](Installation& run) {
+            ZipArchive zip;
+            zip.add("OPTIONS/STANDARD.QPA", "QPA3.00\nDownloadPath=\"DOWNLOAD\"\n").made_by_host = 11;
+            run.write_archive(zip);
+            inject_disk_fault(fault, 8192);
+            return run.write(run.path("QEL\\OPTIONS\\STANDARD.QPA"), users_options());
+        },
+        run_worker,
+        expect_options_untouched,
+    };
+}
+
+// No to the options question: the user's file is converted, and the
+// converted file does not fit (room 8192) or nothing fits (room 0).
+EdgeCase conversion_on_full_disk(DiskFault fault, std::size_t room)
+{
+    return {
+        room == 0 ? "converted options file without room"
+        : fault == DiskFault::SHORT_WRITE ? "converted options file cut short by a short write"
+        : fault == DiskFault::CLOSE_HIDES_FLUSH ? "converted options file cut short, the close hiding the failed flush"
+                                                : "converted options file cut short without any call failing",
+        [fault, room](Installation& run) {
+            ZipArchive zip;
+            zip.add("OPTIONS/STANDARD.QPA", "QPA3.00\nDownloadPath=\"DOWNLOAD\"\n").made_by_host = 11;
+            run.write_archive(zip);
+            headless_set_default_answer(0);
+            inject_disk_fault(fault, room);
+            return run.write(run.path("QEL\\OPTIONS\\STANDARD.QPA"), users_options());
+        },
+        run_worker,
+        expect_options_untouched,
+    };
+}
+
+// --- Failed copies are reported -------------------------------------------------------
+
+// A copy that cannot replace its target (here a directory of that name, as a
+// library held open by a running program cannot be replaced) fails the run;
+// the clean-up, which deletes files, does not run then.
+EdgeCase copy_blocked(const char* label, const char* source, const char* blocked_target)
+{
+    return {
+        label,
+        [source, blocked_target](Installation& run) {
+            ZipArchive zip;
+            zip.add("LOG/dummy.tmp", "");
+            run.write_archive(zip);
+            set(settings.existing_path, run.path("OLD"));
+            set(settings.previous_options_dir, run.path("OLD\\OPTIONS"));
+            set(settings.previous_version, "3.00");
+            std::error_code error;
+            fs::create_directories(run.native(run.path(blocked_target)), error);
+            return !error && run.write(run.path(source), "data");
+        },
+        run_worker,
+        [blocked_target](Installation& run) {
+            EXPECT_TRUE(run.failed()) << ::testing::PrintToString(run.boxes());
+            EXPECT_TRUE(is_directory(run.path(blocked_target).c_str()));
+            EXPECT_TRUE(run.exists(run.path("QEL\\LOG\\dummy.tmp"))) << "no clean-up after a failure";
+        },
+    };
+}
+
+// --- The renaming copy of legacy settings files -------------------------------------
+
+// Install pressed in the dialog on the destination, which then runs the
+// worker on a thread of its own.
+void press_install(Installation& run)
+{
+    OsWindow dialog = os_LoadDlg(nullptr, nullptr, install_dialog_proc, nullptr, 100, nullptr);
+    ASSERT_NE(dialog, nullptr);
+    settings.dialog_window = dialog;
+    ASSERT_TRUE(headless_type_text(dialog, ID_DESTINATION_PATH, run.path("QEL").c_str()));
+    ::testing::internal::CaptureStdout();  // the listing
+    os_SendMsg(dialog, OS_RAW_COMMAND, ID_INSTALL, 0);
+    headless_join_threads();
+    ::testing::internal::GetCapturedStdout();
+}
+
+const char* const old_path_file = "QEL2.07\nDOWNLOAD\nx\nUPLOAD\nx\nLOG\nSCRIPT\nOPTIONS\n";
+
+// An old path file beside the current options file: the current one is the
+// newer and is what the options question backs up.
+const EdgeCase renaming_keeps_newer_file = {
+    "the renaming copy keeps the current options file",
+    [](Installation& run) {
+        ZipArchive zip;
+        zip.add("OPTIONS/STANDARD.QPA", "QPA3.00\nDownloadPath=\"DOWNLOAD\"\n").made_by_host = 11;
+        run.write_archive(zip);
+        headless_set_cwd(run.path("dist").c_str());
+        return run.write(run.path("QEL\\OPTIONS\\QELPATH.DAT"), old_path_file) &&
+               run.write(run.path("QEL\\OPTIONS\\STANDARD.QPA"), users_options());
+    },
+    press_install,
+    [](Installation& run) {
+        std::vector<std::string> expected = {catalogue_text(msg_overwrite_options), catalogue_text(msg_all_done),
+                                             catalogue_text(msg_backups_made)};
+        EXPECT_EQ(run.boxes(), expected);
+        EXPECT_EQ(run.read(run.path("QEL\\OPTIONS\\STANDARD.0PA")), users_options());
+        EXPECT_FALSE(run.exists(run.path("QEL\\OPTIONS\\QELPATH.DAT")));
+    },
+};
+
+// The legacy path file cannot be copied to its new name: nothing is
+// installed, the legacy file stays, and the run ends with the error box.
+const EdgeCase renaming_copy_fails = {
+    "a failed renaming copy fails the run before anything is installed",
+    [](Installation& run) {
+        ZipArchive zip;
+        zip.add("QEL.EXE", "program");
+        run.write_archive(zip);
+        headless_set_cwd(run.path("dist").c_str());
+        inject_disk_fault(DiskFault::SHORT_WRITE, 0);
+        return run.write(run.path("QEL\\OPTIONS\\QELPATH.DAT"), old_path_file);
+    },
+    press_install,
+    [](Installation& run) {
+        EXPECT_TRUE(run.failed()) << ::testing::PrintToString(run.boxes());
+        EXPECT_EQ(run.read(run.path("QEL\\OPTIONS\\QELPATH.DAT")), old_path_file);
+        EXPECT_FALSE(run.exists(run.path("QEL\\OPTIONS\\STANDARD.QPA")));
+        EXPECT_FALSE(run.exists(run.path("QEL\\QEL.EXE")));
+    },
+};
+
 const EdgeCase edge_cases[] = {
     bracket_names,
 #ifndef _WIN32
@@ -471,6 +669,21 @@ const EdgeCase edge_cases[] = {
     document_at_path_limit,
     options_file_is_a_directory,
     trace_after_engine_messages,
+    names_like_options,
+    backup_on_full_disk(DiskFault::SHORT_WRITE),
+    backup_on_full_disk(DiskFault::CLOSE_HIDES_FLUSH),
+    backup_on_full_disk(DiskFault::SILENT_LOSS),
+    conversion_on_full_disk(DiskFault::SHORT_WRITE, 8192),
+    conversion_on_full_disk(DiskFault::CLOSE_HIDES_FLUSH, 8192),
+    conversion_on_full_disk(DiskFault::SILENT_LOSS, 8192),
+    conversion_on_full_disk(DiskFault::SHORT_WRITE, 0),
+    copy_blocked("a document that cannot be copied fails the run", "dist\\README.DOC", "QEL\\README.DOC"),
+    copy_blocked("a library that cannot be copied fails the run", "dist\\VESKWIN.DLL", "QEL\\VESKWIN.DLL"),
+    copy_blocked("a phone book that cannot be carried over fails the run", "OLD\\PHONEBK", "QEL\\PHONEBK"),
+    copy_blocked("an options file that cannot be carried over fails the run", "OLD\\OPTIONS\\KEEP.TXT",
+                 "QEL\\OPTIONS\\KEEP.TXT"),
+    renaming_keeps_newer_file,
+    renaming_copy_fails,
 };
 
 class InstallerEdge : public ::testing::TestWithParam<EdgeCase> {
@@ -481,6 +694,8 @@ protected:
         reset_install_settings();
         reset_entry_table();
         install_choices_taken = 0;
+        options_overwrite_always = 0;
+        options_overwrite_never = 0;
         on_progress = nullptr;
         progress_messages = 0;
         std::error_code ignored;
@@ -494,6 +709,7 @@ protected:
     void TearDown() override
     {
         on_progress = nullptr;
+        remove_disk_fault();
         headless_reset();
         reset_install_settings();
     }

@@ -28,6 +28,10 @@
 //   answer yes|no|ok|cancel [TIMEOUT]   waits for a message box, prints its BOX
 //                                 line and presses that button
 //   sleep MILLISECONDS
+//   hold FILE                     opens FILE as a running program holds it
+//                                 (others may read it, not write, replace or
+//                                 delete it): HELD line, then keeps it open
+//                                 until standard input ends: RELEASED line
 //
 // Output lines (fields in this order; the text is always last and runs to the
 // end of the line; carriage return and line feed are shown as ^M and ^J):
@@ -37,6 +41,7 @@
 //   CONTROL id=N class=NAME enabled=0|1 visible=0|1 checked=0|1|- text=TEXT
 //   FOCUS id=N
 //   BOX title=TEXT text=TEXT
+//   HELD path=PATH, RELEASED path=PATH
 //   ERROR message        (on standard error, exit code 1; usage errors 2)
 #include <windows.h>
 #include <shellapi.h>
@@ -472,6 +477,23 @@ int command_sleep(const Words& words)
     return 0;
 }
 
+int command_hold(const Words& words)
+{
+    HANDLE file = CreateFileW(words[1].c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return fail("cannot open " + utf8(words[1]));
+    }
+    say("HELD path=" + utf8(words[1]));
+    std::fflush(stdout);
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, stdin) != nullptr) {
+    }
+    CloseHandle(file);
+    say("RELEASED path=" + utf8(words[1]));
+    return 0;
+}
+
 struct Command {
     const wchar_t* name;
     size_t least_words;       // with the command's name
@@ -483,7 +505,7 @@ constexpr Command commands[] = {
     {L"text", 2, command_text},     {L"controls", 2, command_controls}, {L"focus", 2, command_focus},
     {L"type", 4, command_type},     {L"clear", 3, command_clear}, {L"click", 3, command_click},
     {L"close", 2, command_close},   {L"box", 1, command_box},     {L"answer", 2, command_answer},
-    {L"sleep", 2, command_sleep},
+    {L"sleep", 2, command_sleep},   {L"hold", 2, command_hold},
 };
 
 int run_command(const Words& words)

@@ -22,6 +22,9 @@ gui_begin() {
 }
 
 pass() { echo "ok   $1"; }
+# A scenario that cannot run here says why and ends with the code that ctest
+# reports as skipped (SKIP_RETURN_CODE of the gui_ tests).
+gui_skip() { echo "SKIP $1"; exit 77; }
 fail() { echo "FAIL $1"; failures=$((failures + 1)); }
 
 check_equal() {   # check_equal DESCRIPTION EXPECTED ACTUAL
@@ -72,8 +75,9 @@ start_setup_logged() {   # start_setup_logged TAG
 }
 
 # Answers boxes until the documents question (answered No) or the end of
-# setup.exe; questions get Yes, other boxes OK. The texts go to $boxes, one a line.
-answer_boxes() {
+# setup.exe; the option-files question gets OPTIONS-ANSWER (default yes),
+# other questions Yes, other boxes OK. The texts go to $boxes, one a line.
+answer_boxes() {   # answer_boxes [OPTIONS-ANSWER]
   boxes=""
   local line text
   while kill -0 "$setup_pid" 2>/dev/null; do
@@ -83,10 +87,17 @@ answer_boxes() {
     boxes+="$text"$'\n'
     case "$text" in
       *"README.DOC, etc."*) drive answer no >/dev/null; return ;;
+      "Overwrite existing option files"*) drive answer "${1:-yes}" >/dev/null ;;
       *\?) drive answer yes >/dev/null ;;
       *) drive answer ok >/dev/null ;;
     esac
   done
+}
+
+# A fresh distribution directory $work with setup.exe, and the given
+# directories removed.
+fresh_work() {    # fresh_work [DIRECTORY...]
+  rm -rf "$work" "$@" && mkdir -p "$work" && cp "$build/installer/setup.exe" "$work/"
 }
 
 gui_end() {
