@@ -179,12 +179,17 @@ TEST_F(FileOpsTest, CopyTreeRefusesEmptyNamesAndItself)
     EXPECT_EQ(read("DATA/file.txt"), "x");
 }
 
+// Only one level is created: a target below a missing directory fails, and
+// the source's files count as not copied. A missing source has nothing to copy.
 TEST_F(FileOpsTest, CopyTreeFailsWhenTargetCannotBeCreated)
 {
     write("SRC/file.txt", "x");
-    // Only one level is created: a target below a missing directory fails.
-    EXPECT_FALSE(copy_tree(path("SRC").c_str(), path("MISSING\\TARGET").c_str(), false));
+    bool complete = true;
+    EXPECT_FALSE(copy_tree(path("SRC").c_str(), path("MISSING\\TARGET").c_str(), false, &complete));
+    EXPECT_FALSE(complete);
     EXPECT_FALSE(exists("MISSING"));
+    EXPECT_FALSE(copy_tree(path("NO SOURCE").c_str(), path("MISSING\\TARGET").c_str(), false, &complete));
+    EXPECT_TRUE(complete);
 }
 
 // A file under the new name was written by a newer version and stays.
