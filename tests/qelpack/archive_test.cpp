@@ -87,7 +87,7 @@ TEST(QelpackArchive, TheSameTreeGivesTheSameBytes)
     Scene first;
     make_tree(first, false);
     ASSERT_EQ(run_qelpack(first.options), PACK_OK);
-    std::string archive = file_bytes(first.out("en/INSTALL.FIL"));
+    std::string archive = read_bytes(first.out("en/INSTALL.FIL"));
     ASSERT_FALSE(archive.empty());
     size_t previous = 0;
     for (const std::string& name : tree_names()) {  // the local headers in the names' byte order
@@ -98,15 +98,15 @@ TEST(QelpackArchive, TheSameTreeGivesTheSameBytes)
 
     first.options.out_dir = first.scratch.file("again");
     ASSERT_EQ(run_qelpack(first.options), PACK_OK);
-    EXPECT_EQ(file_bytes(first.scratch.file("again/en/INSTALL.FIL")), archive) << "a second run";
+    EXPECT_EQ(read_bytes(first.scratch.file("again/en/INSTALL.FIL")), archive) << "a second run";
 
     Scene second;  // the same files made in the opposite order
     make_tree(second, true);
     second.options.language = "all";
     ASSERT_EQ(run_qelpack(second.options), PACK_OK);
-    EXPECT_EQ(file_bytes(second.out("en/INSTALL.FIL")), archive) << "another tree of the same files";
-    EXPECT_EQ(file_bytes(second.out("de/INSTALLD.FIL")), archive);
-    EXPECT_EQ(file_bytes(second.out("fr/INSTALLF.FIL")), archive);
+    EXPECT_EQ(read_bytes(second.out("en/INSTALL.FIL")), archive) << "another tree of the same files";
+    EXPECT_EQ(read_bytes(second.out("de/INSTALLD.FIL")), archive);
+    EXPECT_EQ(read_bytes(second.out("fr/INSTALLF.FIL")), archive);
 }
 
 bool writable(const std::string& path)
@@ -145,7 +145,7 @@ TEST(QelpackArchive, TheEngineExtractsTheTreeWithItsTimesAndReadOnlyFlag)
     for (const std::string& name : tree_names()) {
         SCOPED_TRACE(name);
         std::string extracted = scene.scratch.file("extracted/" + name);
-        EXPECT_EQ(file_bytes(extracted), file_bytes(scene.product(name)));
+        EXPECT_EQ(read_bytes(extracted), read_bytes(scene.product(name)));
         int64_t stamp = mtime_of(scene.product(name));
         EXPECT_EQ(mtime_of(extracted), stamp - stamp % 2);
         EXPECT_EQ(writable(extracted), name != "OPTIONS/STANDARD.QPA");
@@ -225,7 +225,7 @@ TEST(QelpackVerify, AnArchiveThatDiffersFromTheTreeIsRefused)
 {
     WrittenTree written;
     ASSERT_TRUE(written.verify(written.archive, written.plan.tree.files));
-    std::string good = file_bytes(written.archive);
+    std::string good = read_bytes(written.archive);
     for (const Damage& damage : damages) {
         SCOPED_TRACE(damage.what);
         std::string bytes = good;
@@ -257,12 +257,12 @@ TEST(QelpackDistribution, SetupAndItsFilesLieBesideTheArchiveWithTheReport)
     Scene scene;
     scene.scratch.write("out/en/INSTALL.FIL", "an earlier archive");
     ASSERT_EQ(run_qelpack(scene.options), PACK_OK);
-    EXPECT_EQ(file_bytes(scene.out("en/setup.exe")), "MZ not really a program");
+    EXPECT_EQ(read_bytes(scene.out("en/setup.exe")), "MZ not really a program");
     for (const DistFile& file : dist_files)
-        EXPECT_EQ(file_bytes(scene.out(std::string("en/") + file.name)),
+        EXPECT_EQ(read_bytes(scene.out(std::string("en/") + file.name)),
                   std::string("beside setup: ") + file.name + "\r\n");
-    EXPECT_NE(file_bytes(scene.out("en/INSTALL.FIL")), "an earlier archive");
-    std::string report = file_bytes(scene.out(std::string("en/") + REPORT_NAME));
+    EXPECT_NE(read_bytes(scene.out("en/INSTALL.FIL")), "an earlier archive");
+    std::string report = read_bytes(scene.out(std::string("en/") + REPORT_NAME));
     EXPECT_NE(report.find("INSTALL.FIL in"), std::string::npos) << report;
     EXPECT_NE(report.find("entries    6 of at most 249"), std::string::npos) << report;
     EXPECT_NE(report.find("destination 1, LOG 1, OPTIONS 1, SCRIPT 1, UPLOAD 1, DOWNLOAD 1"), std::string::npos)

@@ -230,8 +230,8 @@ TEST(QelpackRules, DistFilesAreFoundWithoutRegardToCase)
     std::vector<Finding> findings = scene.findings();
     EXPECT_TRUE(findings.empty()) << describe(findings);
     ASSERT_EQ(run_qelpack(scene.options), PACK_OK);
-    EXPECT_EQ(file_bytes(scene.out("en/setup.exe")), "MZ from DIST_DIR");
-    EXPECT_EQ(file_bytes(scene.out("en/README.DOC")), "lower-case name");
+    EXPECT_EQ(read_bytes(scene.out("en/setup.exe")), "MZ from DIST_DIR");
+    EXPECT_EQ(read_bytes(scene.out("en/README.DOC")), "lower-case name");
 }
 
 }  // namespace

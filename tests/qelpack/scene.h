@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/installer_scratch.h"
+#include "tests/support/zip_writer.h"
 #include "tools/qelpack/distribution.h"
 
 inline const std::vector<std::string> base_product = {
@@ -63,19 +64,6 @@ inline void set_mtime(const std::string& path, int64_t seconds)
     auto system = system_clock::time_point(duration_cast<system_clock::duration>(std::chrono::seconds(seconds)));
     std::filesystem::last_write_time(path, file_clock::from_sys(system), error);
     ASSERT_FALSE(error) << path << ": " << error.message();
-}
-
-inline std::string file_bytes(const std::string& path)
-{
-    std::string bytes;
-    if (FILE* in = std::fopen(path.c_str(), "rb")) {
-        char buffer[4096];
-        size_t got;
-        while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0)
-            bytes.append(buffer, got);
-        std::fclose(in);
-    }
-    return bytes;
 }
 
 inline bool exists(const std::string& path)
