@@ -273,4 +273,13 @@ TEST(QelpackDistribution, SetupAndItsFilesLieBesideTheArchiveWithTheReport)
     EXPECT_EQ(left.size(), std::size(dist_files) + 3) << "archive, setup.exe, report and nothing temporary";
 }
 
+// The checks pass, but the output folder cannot be made: status 3.
+TEST(QelpackDistribution, AnOutputFolderThatCannotBeMadeFails)
+{
+    Scene scene;
+    scene.scratch.write("out", "a file where the folder should be");
+    EXPECT_EQ(run_qelpack(scene.options), PACK_FAILED);
+    EXPECT_EQ(read_bytes(scene.scratch.file("out")), "a file where the folder should be");
+}
+
 }  // namespace

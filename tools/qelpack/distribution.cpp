@@ -50,29 +50,15 @@ bool write_file(const std::string& target, const std::string& bytes)
     return replace_file(temporary, target);
 }
 
-bool read_file(const std::string& path, std::string& bytes)
-{
-    FILE* in = std::fopen(path.c_str(), "rb");
-    if (in == nullptr) {
-        std::fprintf(stderr, "qelpack: error: %s: cannot be read: %s\n", path.c_str(), std::strerror(errno));
-        return false;
-    }
-    char buffer[1 << 16];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0)
-        bytes.append(buffer, got);
-    bool ok = std::ferror(in) == 0;
-    std::fclose(in);
-    if (!ok)
-        std::fprintf(stderr, "qelpack: error: %s: cannot be read to its end\n", path.c_str());
-    return ok;
-}
-
 // A copy that keeps the source's modification time.
 bool copy_file(const std::string& source, const std::string& target)
 {
     std::string bytes;
-    if (!read_file(source, bytes) || !write_file(target, bytes))
+    if (!read_whole_file(source, bytes)) {
+        std::fprintf(stderr, "qelpack: error: %s: cannot be read\n", source.c_str());
+        return false;
+    }
+    if (!write_file(target, bytes))
         return false;
     std::error_code error;
     fs::file_time_type time = fs::last_write_time(source, error);

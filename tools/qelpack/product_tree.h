@@ -42,4 +42,7 @@ bool read_contents(ProductTree& tree);
 // finds its files on Windows, which ignores case), or null.
 const std::string* find_in_dist(const DistFolder& dist, const std::string& name);
 
+// The whole contents of a file; false when it cannot be read to its end.
+bool read_whole_file(const std::string& path, std::string& bytes);
+
 bool equal_ignoring_case(const std::string& a, const std::string& b);

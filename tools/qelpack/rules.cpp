@@ -393,7 +393,7 @@ constexpr Rule rules[] = {
 
 std::string language_folder(const PackPlan& plan, const Language& language)
 {
-    return (fs::path(plan.out_dir) / language.code).string();
+    return (fs::path(plan.out_dir) / language.code).make_preferred().string();
 }
 
 std::vector<Finding> check_plan(const PackPlan& plan)

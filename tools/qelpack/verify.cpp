@@ -68,20 +68,6 @@ int call_engine(std::vector<std::string> arguments)
     return engine_main(static_cast<int>(arguments.size()), vector.data());
 }
 
-bool read_text(const std::string& path, std::string& text)
-{
-    FILE* in = std::fopen(path.c_str(), "rb");
-    if (in == nullptr)
-        return false;
-    char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0)
-        text.append(buffer, got);
-    bool ok = std::ferror(in) == 0;
-    std::fclose(in);
-    return ok;
-}
-
 // Lists the archive with the engine's standard output caught in file (the
 // listing's lines carry the CRC-32, which the host is not handed).
 bool list_archive(const std::string& archive, const std::string& file, std::string& text, int& result)
@@ -89,14 +75,16 @@ bool list_archive(const std::string& archive, const std::string& file, std::stri
     std::fflush(stdout);
     int saved = dup_fd(fileno(stdout));
     FILE* target = saved < 0 ? nullptr : std::fopen(file.c_str(), "wb");
-    if (target == nullptr) {
-        std::fprintf(stderr, "qelpack: error: %s: cannot be created\n", file.c_str());
+    bool caught = target != nullptr && dup2_fd(fileno(target), fileno(stdout)) >= 0;
+    if (target != nullptr)
+        std::fclose(target);
+    if (!caught) {
+        std::fprintf(stderr, "qelpack: error: %s: the engine's listing cannot be caught there\n", file.c_str());
         if (saved >= 0)
             close_fd(saved);
+        std::remove(file.c_str());
         return false;
     }
-    dup2_fd(fileno(target), fileno(stdout));
-    std::fclose(target);
     set_engine_host(&recording_host);
     result = call_engine({"-v", archive});
     set_engine_host(nullptr);
@@ -104,7 +92,7 @@ bool list_archive(const std::string& archive, const std::string& file, std::stri
     dup2_fd(saved, fileno(stdout));
     close_fd(saved);
     std::clearerr(stdout);
-    bool read = read_text(file, text);
+    bool read = read_whole_file(file, text);
     std::remove(file.c_str());
     return read;
 }
