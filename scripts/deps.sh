@@ -5,7 +5,7 @@
 # (wine32 from the i386 architecture, which is added when it is missing).
 set -euo pipefail
 packages=(cmake make g++ googletest zlib1g-dev python3
-          g++-mingw-w64-i686 binutils-mingw-w64-i686
+          g++-mingw-w64-i686 binutils-mingw-w64-i686 libz-mingw-w64-dev
           wine wine64 wine32:i386 xvfb x11-apps imagemagick xdotool 7zip libarchive-tools
           clang libclang-rt-14-dev)
 export DEBIAN_FRONTEND=noninteractive

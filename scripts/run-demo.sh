@@ -6,9 +6,10 @@
 #   scripts/run-demo.sh [en|de|fr|all]      language; default: $LANG when it
 #                                           is en, de or fr, else en
 #
-# For each language: out/demo/dist-LANG/ holds setup.exe beside the archive
-# (INSTALL.FIL, INSTALLD.FIL or INSTALLF.FIL, zipped from tools/demo/product/),
-# the documents, the libraries and the icons. setup.exe runs in its own wine
+# For each language: out/demo/dist/LANG/ holds setup.exe beside the archive
+# (INSTALL.FIL, INSTALLD.FIL or INSTALLF.FIL), the documents, the libraries
+# and the icons, laid out by the tree's qelpack.exe from tools/demo/product/
+# and tools/demo/dist/. setup.exe runs in its own wine
 # prefix (out/demo/wineprefix), is driven by the automation driver: it types
 # the destination C:\QEL-DEMO-LANG, presses Install, answers every box, opens
 # the documents and closes their windows. Screenshots: dialog-LANG.png (the
@@ -22,6 +23,7 @@ out=$source_dir/out/demo
 run=$source_dir/cmake/wine-run
 driver=$build/tools/uidriver.exe
 setup_exe=$build/installer/setup.exe
+qelpack=$build/tools/qelpack/qelpack.exe
 export QEL_WINEPREFIX=$out/wineprefix
 
 choice=${1:-}
@@ -33,7 +35,7 @@ case "$choice" in
   en|de|fr) languages=$choice ;;
   *) echo "usage: $0 [en|de|fr|all]" >&2; exit 2 ;;
 esac
-for needed in "$setup_exe" "$driver"; do
+for needed in "$setup_exe" "$driver" "$qelpack"; do
   [ -f "$needed" ] || { echo "missing $needed: build the Windows tree first (scripts/build.sh)" >&2; exit 1; }
 done
 mkdir -p "$out"
@@ -72,14 +74,16 @@ answer_boxes() {
 
 run_language() {
   language=$1
-  local dist=$out/dist-$language destination=C:\\QEL-DEMO-${language^^} dialog
+  local dist=$out/dist/$language destination=C:\\QEL-DEMO-${language^^} dialog
   case "$language" in
     en) dialog="QEL Install*" ;;
     de) dialog="QEL Installation*" ;;
     fr) dialog="Installation de QEL*" ;;
   esac
   echo "== demo ($language): $dist"
-  python3 tools/demo/build_distribution.py "$dist" "$setup_exe" "$language"
+  # qelpack runs under wine from the source folder, so relative paths reach it.
+  "$run" "$qelpack" tools/demo/product tools/demo/dist out/demo/dist --lang "$language" \
+    --setup "$(realpath --relative-to="$source_dir" "$setup_exe")"
   export QEL_PROFILE='C:\windows\QELDEMO.INI'   # no earlier installation noted
   # The engine's listing and the trace lines go to a log of their own.
   (cd "$dist" && exec "$run" setup.exe >"$out/setup-$language.log" 2>&1) &

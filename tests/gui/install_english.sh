@@ -48,19 +48,7 @@ with zipfile.ZipFile(os.path.join(work, "INSTALL.FIL"), "w", zipfile.ZIP_DEFLATE
 PY
 }
 
-# Compares an installed file with the tree's copy: bytes and time stamp
-# (the archive keeps even seconds).
-check_file() {   # check_file ENTRY INSTALLED-PATH
-  local source="$work/tree/$1" target name
-  name=$(basename "$2" | sed 's/[][*?\\]/\\&/g')   # a name, not a pattern
-  target=$(find "$(dirname "$2")" -maxdepth 1 -iname "$name" 2>/dev/null | head -1)
-  if [ -z "$target" ]; then fail "$1 missing at $2"; return; fi
-  if ! cmp -s "$source" "$target"; then fail "$1: bytes differ"; return; fi
-  local a b
-  a=$(stat -c %Y "$source"); b=$(stat -c %Y "$target")
-  if [ $((a - b)) -gt 2 ] || [ $((b - a)) -gt 2 ]; then fail "$1: time $b, archive $a"; return; fi
-  pass "$1 in place"
-}
+check_file() { check_installed "$work/tree/$1" "$2" "$1"; }   # check_file ENTRY INSTALLED-PATH
 
 rm -rf "$work" "$drive_c/GUI-EN" "$drive_c/GUI-DATA" "$drive_c/GUI-CANCEL" && mkdir -p "$work"
 cp "$build/installer/setup.exe" "$work/"

@@ -42,6 +42,19 @@ check_line() {    # check_line DESCRIPTION EXPECTED-LINE OUTPUT: OUTPUT has that
 
 drive() { (cd "$build" && uidriver_call "$@"); }
 
+# Compares an installed file with the file it came from: bytes and time stamp
+# (the archive keeps even seconds). The installed name may differ in case.
+check_installed() {   # check_installed SOURCE INSTALLED-PATH LABEL
+  local name target a b
+  name=$(basename "$2" | sed 's/[][*?\\]/\\&/g')   # a name, not a pattern
+  target=$(find "$(dirname "$2")" -maxdepth 1 -iname "$name" 2>/dev/null | head -1)
+  if [ -z "$target" ]; then fail "$3 missing at $2"; return; fi
+  if ! cmp -s "$1" "$target"; then fail "$3: bytes differ"; return; fi
+  a=$(stat -c %Y "$1"); b=$(stat -c %Y "$target")
+  if [ $((a - b)) -gt 2 ] || [ $((b - a)) -gt 2 ]; then fail "$3: time $b, archive $a"; return; fi
+  pass "$3 in place"
+}
+
 end_status() {    # waits for setup.exe ($setup_pid, at most 60 seconds) and sets $status
   for _ in $(seq 600); do
     kill -0 "$setup_pid" 2>/dev/null || break
