@@ -28,6 +28,7 @@
 int32_t archive_length = 0;
 int32_t end_record_offset = 0;
 int32_t expected_end_offset = 0;
+int zip64_locator_found = 0;
 int no_directory_seen = 0;
 uint8_t* boundary_bytes = nullptr;
 
@@ -111,6 +112,23 @@ int decode_end_record(int32_t p, int32_t data_end)
     return RC_OK;
 }
 
+// True when the zip64 end-record locator stands right before the end record:
+// its values then only point to the 64-bit records. The descriptor's
+// position is kept, as sequential reads continue from it.
+bool zip64_locator_before(int32_t end_offset)
+{
+    constexpr int32_t LOCATOR_SIZE = 20;
+    static const char locator_tail[] = "K\6\7";
+    if (end_offset < LOCATOR_SIZE)
+        return false;
+    auto resume = low_seek(archive_fd, 0, SEEK_CUR);
+    char found[4] = {};
+    bool read = low_seek(archive_fd, end_offset - LOCATOR_SIZE, SEEK_SET) == end_offset - LOCATOR_SIZE &&
+                low_read(archive_fd, found, 4) == 4;
+    low_seek(archive_fd, resume, SEEK_SET);
+    return read && found[0] == 'P' && std::memcmp(found + 1, locator_tail, 3) == 0;
+}
+
 }  // namespace
 
 int open_archive()
@@ -168,7 +186,9 @@ int find_end_record(int32_t search_length)
         std::fputs(NOT_FOUND_TEXT, stderr);
         return RC_ERR;
     }
-    return decode_end_record(found, data_end);
+    int result = decode_end_record(found, data_end);
+    zip64_locator_found = result == RC_OK && zip64_locator_before(end_record_offset);
+    return result;
 }
 
 int process_zip_comment()
