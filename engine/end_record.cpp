@@ -112,21 +112,29 @@ int decode_end_record(int32_t p, int32_t data_end)
     return RC_OK;
 }
 
-// True when the zip64 end-record locator stands right before the end record:
-// its values then only point to the 64-bit records. The descriptor's
-// position is kept, as sequential reads continue from it.
-bool zip64_locator_before(int32_t end_offset)
+// True when the zip64 end-record locator stands right before the end record
+// found at input_buffer[p]: the record's values then only stand in for the
+// 64-bit ones. The locator is mostly in the block already loaded; otherwise
+// it is read on its own, and the descriptor's position is kept, as
+// sequential reads continue from it.
+bool zip64_locator_before(int32_t p)
 {
     constexpr int32_t LOCATOR_SIZE = 20;
     static const char locator_tail[] = "K\6\7";
-    if (end_offset < LOCATOR_SIZE)
-        return false;
-    auto resume = low_seek(archive_fd, 0, SEEK_CUR);
-    char found[4] = {};
-    bool read = low_seek(archive_fd, end_offset - LOCATOR_SIZE, SEEK_SET) == end_offset - LOCATOR_SIZE &&
-                low_read(archive_fd, found, 4) == 4;
-    low_seek(archive_fd, resume, SEEK_SET);
-    return read && found[0] == 'P' && std::memcmp(found + 1, locator_tail, 3) == 0;
+    uint8_t found[4] = {};
+    if (p >= LOCATOR_SIZE) {
+        std::memcpy(found, input_buffer + p - LOCATOR_SIZE, 4);
+    } else {
+        int32_t at = buffer_file_offset + p - LOCATOR_SIZE;
+        if (at < 0)
+            return false;
+        auto resume = low_seek(archive_fd, 0, SEEK_CUR);
+        bool read = low_seek(archive_fd, at, SEEK_SET) == at && low_read(archive_fd, found, 4) == 4;
+        low_seek(archive_fd, resume, SEEK_SET);
+        if (!read)
+            return false;
+    }
+    return found[0] == 'P' && std::memcmp(found + 1, locator_tail, 3) == 0;
 }
 
 }  // namespace
@@ -151,6 +159,7 @@ void close_archive()
 int find_end_record(int32_t search_length)
 {
     int32_t found = -1, data_end = 0;
+    zip64_locator_found = 0;
     std::memset(boundary_bytes, 0, 3);
     if (archive_length <= INPUT_BLOCK) {
         buffer_file_offset = 0;
@@ -186,9 +195,8 @@ int find_end_record(int32_t search_length)
         std::fputs(NOT_FOUND_TEXT, stderr);
         return RC_ERR;
     }
-    int result = decode_end_record(found, data_end);
-    zip64_locator_found = result == RC_OK && zip64_locator_before(end_record_offset);
-    return result;
+    zip64_locator_found = zip64_locator_before(found);
+    return decode_end_record(found, data_end);
 }
 
 int process_zip_comment()
