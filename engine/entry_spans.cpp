@@ -1,7 +1,9 @@
-// The span record: one start and end per central entry, sorted by start.
-// Entries are marked once, in a single pass over the sorted spans: an entry
-// overlaps when it starts inside an earlier span or the next span starts
-// inside it. The record is allocated per archive and released after it.
+// The span record: one start and end per central entry (8 bytes each),
+// filled while the first block of entries is gathered and sorted by start
+// before the first entry is extracted. Entries are marked in a single pass
+// over the sorted spans: an entry overlaps when it starts inside an earlier
+// span or the next span starts inside it. The record is allocated per
+// archive and released after it.
 #include "engine/entry_spans.h"
 
 #include <cstdio>
@@ -26,6 +28,8 @@ constexpr int LOCAL_SIZE = 30;    // local header with its signature
 
 Span* spans = nullptr;
 int32_t span_count = 0;
+int32_t span_capacity = 0;
+bool collecting = false;  // record_entry_span still adds spans
 
 inline uint16_t get16(const uint8_t* p)
 {
@@ -51,18 +55,22 @@ int by_start(const void* a, const void* b)
     return x->end < y->end ? -1 : (x->end > y->end ? 1 : 0);
 }
 
-// Reads central headers until total_entries are read or one cannot be; a
-// damaged directory is reported by the walk that extracts.
-void read_spans()
+Span make_span(uint32_t start, uint16_t name_length, uint32_t compressed_size)
+{
+    uint64_t end = static_cast<uint64_t>(start) + LOCAL_SIZE + name_length + compressed_size;
+    return Span{start, clamp_end(end)};
+}
+
+// Reads up to count central headers from the input position; a damaged
+// directory is reported by the walk that extracts, which stops there too.
+void read_spans(unsigned count)
 {
     uint8_t raw[CENTRAL_SIZE];
-    for (unsigned i = 0; i < end_record.total_entries; ++i) {
+    for (unsigned i = 0; i < count && span_count < span_capacity; ++i) {
         if (read_input(raw, CENTRAL_SIZE) != CENTRAL_SIZE || std::memcmp(raw, central_signature, 4) != 0)
             return;
-        uint32_t start = get32(raw + 42);
         uint16_t name_length = get16(raw + 28);
-        uint64_t end = static_cast<uint64_t>(start) + LOCAL_SIZE + name_length + get32(raw + 20);
-        spans[span_count++] = Span{start, clamp_end(end)};
+        spans[span_count++] = make_span(get32(raw + 42), name_length, get32(raw + 20));
         int32_t fields = name_length + get16(raw + 30) + get16(raw + 32);
         int32_t here = buffer_file_offset + static_cast<int32_t>(input_pos - input_buffer);
         if (fields > 0 && seek_position(here + fields) != RC_OK)
@@ -101,7 +109,7 @@ int32_t find_span(uint32_t start)
 
 }  // namespace
 
-int collect_entry_spans()
+int begin_entry_spans()
 {
     release_entry_spans();
     if (end_record.total_entries == 0)
@@ -111,12 +119,30 @@ int collect_entry_spans()
         std::fprintf(stderr, "error [%s]:  not enough memory to check the entries' places\n", archive_name);
         return RC_MEM;
     }
-    int32_t directory_position = buffer_file_offset + static_cast<int32_t>(input_pos - input_buffer);
-    read_spans();
-    seek_position(directory_position);
+    span_capacity = end_record.total_entries;
+    collecting = true;
+    return RC_OK;
+}
+
+void record_entry_span()
+{
+    if (collecting && span_count < span_capacity)
+        spans[span_count++] = make_span(central_header.local_header_offset, central_header.name_length,
+                                        central_header.compressed_size);
+}
+
+void complete_entry_spans(unsigned remaining)
+{
+    if (!collecting)
+        return;
+    collecting = false;
+    if (remaining > 0) {
+        int32_t directory_position = buffer_file_offset + static_cast<int32_t>(input_pos - input_buffer);
+        read_spans(remaining);
+        seek_position(directory_position);
+    }
     std::qsort(spans, static_cast<size_t>(span_count), sizeof(Span), by_start);
     mark_overlaps();
-    return RC_OK;
 }
 
 bool entry_overlaps(uint32_t start, uint64_t data_end)
@@ -135,4 +161,6 @@ void release_entry_spans()
     std::free(spans);
     spans = nullptr;
     span_count = 0;
+    span_capacity = 0;
+    collecting = false;
 }

@@ -5,12 +5,20 @@
 #pragma once
 #include <cstdint>
 
-// Walks the central directory from the input position (on the first central
-// signature), records the span of every entry and puts the input back. The
+// Allocates the record for the archive's total_entries. RC_OK, or RC_MEM
+// when it cannot be allocated (message written).
+int begin_entry_spans();
+
+// Records the span of the central header just read (central_header). The
 // span's end counts the local header with the central name and no extra
 // field; the extra field is known only once the local header is read.
-// RC_OK, or RC_MEM when the record cannot be allocated (message written).
-int collect_entry_spans();
+void record_entry_span();
+
+// Completes the record: the remaining central headers are read from the
+// input position (the next one), which is restored afterwards, so that the
+// directory is read twice only when the first block of entries did not
+// take it whole. Later calls of record_entry_span are ignored.
+void complete_entry_spans(unsigned remaining);
 
 // True when the entry whose local header lies at the stored offset start,
 // and whose data ends at the stored offset data_end (from its local header),

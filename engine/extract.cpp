@@ -78,6 +78,8 @@ int gather_block(ExtractionPass* pass)
                 stop = true;
             } else if (!read_central_fields(pass)) {
                 stop = true;
+            } else {
+                record_entry_span();
             }
         }
         if (stop) {
@@ -299,6 +301,7 @@ int walk_central_directory()
 
     while (pass.remaining > 0) {
         int gathered = gather_block(&pass);
+        complete_entry_spans(pass.remaining);  // before the first entry is extracted
         // The place in the central directory, to come back to after the block.
         int32_t directory_position = buffer_file_offset + static_cast<int32_t>(input_pos - input_buffer);
         for (int i = 0; i < gathered; ++i) {
@@ -336,7 +339,7 @@ int walk_central_directory()
 
 int extract_entries()
 {
-    int spans_result = collect_entry_spans();
+    int spans_result = begin_entry_spans();
     if (spans_result != RC_OK)
         return spans_result;
     int result = walk_central_directory();

@@ -270,6 +270,17 @@ const CommandCase command_cases[] = {
      },
      {"-qq", "t.zip", "-d", "out"}, RC_ERR, "two.txt:  local header names another file (one.txt)", "", {},
      {"out/one.txt", "out/two.txt"}},
+    // The entry that shares the first one's bytes is in the second block
+    // of 64: the first is refused all the same.
+    {"SharedWithALaterBlock",
+     [](ZipArchive& z) {
+         for (int i = 0; i < 70; ++i)
+             z.add("f" + std::to_string(i), "data");
+         z.entries[69].name = "f0";
+         z.entries[69].local_header_offset = 0;
+     },
+     {"-qq", "t.zip", "-d", "out"}, RC_ERR, "f0:  shares its bytes", "", {{"out/f1", "data"}, {"out/f68", "data"}},
+     {"out/f0", "out/f69"}},
     // A directory entry's local header inside a file's data.
     {"DirectoryInsideData",
      [](ZipArchive& z) {
