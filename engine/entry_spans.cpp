@@ -24,7 +24,6 @@ struct Span {
 constexpr uint32_t OVERLAPPING = 0xFFFFFFFFu;
 constexpr uint32_t LARGEST_END = 0xFFFFFFFEu;
 constexpr int CENTRAL_SIZE = 46;  // central header with its signature
-constexpr int LOCAL_SIZE = 30;    // local header with its signature
 
 Span* spans = nullptr;
 int32_t span_count = 0;
@@ -57,7 +56,7 @@ int by_start(const void* a, const void* b)
 
 Span make_span(uint32_t start, uint16_t name_length, uint32_t compressed_size)
 {
-    uint64_t end = static_cast<uint64_t>(start) + LOCAL_SIZE + name_length + compressed_size;
+    uint64_t end = static_cast<uint64_t>(start) + LOCAL_HEADER_SIZE + name_length + compressed_size;
     return Span{start, clamp_end(end)};
 }
 

@@ -196,8 +196,8 @@ bool local_header_agrees(ExtractionPass* pass)
         return false;
     }
     uint32_t start = static_cast<uint32_t>(e.local_header_offset);
-    uint64_t data_end = static_cast<uint64_t>(start) + 30 + local_header.name_length + local_header.extra_length +
-                        local_header.compressed_size;
+    uint64_t data_end = static_cast<uint64_t>(start) + LOCAL_HEADER_SIZE + local_header.name_length +
+                        local_header.extra_length + local_header.compressed_size;
     if (entry_overlaps(start, data_end)) {
         std::fprintf(stderr, "%s:  shares its bytes with another entry of the archive\n", e.name);
         raise_result(&pass->result, RC_ERR);

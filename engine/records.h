@@ -6,6 +6,7 @@
 #include "engine/options.h"
 
 constexpr int ENTRY_BLOCK = 64;
+constexpr int LOCAL_HEADER_SIZE = 30;  // fixed part with its signature
 
 struct EndRecord {
     uint16_t this_disk;
