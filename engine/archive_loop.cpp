@@ -177,6 +177,13 @@ int process_open_archive(int result)
 {
     if (engine_options.comment_only > 0)
         return result;
+    // The 32-bit end record of a zip64 archive holds placeholders; read as
+    // values they would misplace the directory and lose entries.
+    if (zip64_locator_found) {
+        std::fprintf(stderr, "\nerror [%s]:  zipfile is in zip64 format\n  (sorry, zip64 archives are not supported).\n",
+                     archive_name);
+        return RC_BADERR;
+    }
     bool two_part_quirk = end_record.this_disk == 1 && end_record.central_dir_disk == 1;
     if (!two_part_quirk && end_record.this_disk != 0) {
         std::fprintf(stderr, "\nerror [%s]:  zipfile is part of multi-disk archive\n  (sorry, not yet supported).\n",

@@ -28,6 +28,7 @@
 int32_t archive_length = 0;
 int32_t end_record_offset = 0;
 int32_t expected_end_offset = 0;
+int zip64_locator_found = 0;
 int no_directory_seen = 0;
 uint8_t* boundary_bytes = nullptr;
 
@@ -111,6 +112,31 @@ int decode_end_record(int32_t p, int32_t data_end)
     return RC_OK;
 }
 
+// True when the zip64 end-record locator stands right before the end record
+// found at input_buffer[p]: the record's values then only stand in for the
+// 64-bit ones. The locator is mostly in the block already loaded; otherwise
+// it is read on its own, and the descriptor's position is kept, as
+// sequential reads continue from it.
+bool zip64_locator_before(int32_t p)
+{
+    constexpr int32_t LOCATOR_SIZE = 20;
+    static const char locator_tail[] = "K\6\7";
+    uint8_t found[4] = {};
+    if (p >= LOCATOR_SIZE) {
+        std::memcpy(found, input_buffer + p - LOCATOR_SIZE, 4);
+    } else {
+        int32_t at = buffer_file_offset + p - LOCATOR_SIZE;
+        if (at < 0)
+            return false;
+        auto resume = low_seek(archive_fd, 0, SEEK_CUR);
+        bool read = low_seek(archive_fd, at, SEEK_SET) == at && low_read(archive_fd, found, 4) == 4;
+        low_seek(archive_fd, resume, SEEK_SET);
+        if (!read)
+            return false;
+    }
+    return found[0] == 'P' && std::memcmp(found + 1, locator_tail, 3) == 0;
+}
+
 }  // namespace
 
 int open_archive()
@@ -133,6 +159,7 @@ void close_archive()
 int find_end_record(int32_t search_length)
 {
     int32_t found = -1, data_end = 0;
+    zip64_locator_found = 0;
     std::memset(boundary_bytes, 0, 3);
     if (archive_length <= INPUT_BLOCK) {
         buffer_file_offset = 0;
@@ -168,6 +195,7 @@ int find_end_record(int32_t search_length)
         std::fputs(NOT_FOUND_TEXT, stderr);
         return RC_ERR;
     }
+    zip64_locator_found = zip64_locator_before(found);
     return decode_end_record(found, data_end);
 }
 

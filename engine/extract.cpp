@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/entry_spans.h"
 #include "engine/extract.h"
 #include "engine/io.h"
 #include "engine/options.h"
@@ -77,6 +78,8 @@ int gather_block(ExtractionPass* pass)
                 stop = true;
             } else if (!read_central_fields(pass)) {
                 stop = true;
+            } else {
+                record_entry_span();
             }
         }
         if (stop) {
@@ -174,13 +177,42 @@ bool read_local_fields(ExtractionPass* pass)
     return true;
 }
 
+// The local header must describe the entry the central directory lists: a
+// name or method of its own would write another file than the one listed.
+// The data may share no byte with another entry. False refuses the entry
+// (message written, result raised); nothing has been opened for it yet.
+bool local_header_agrees(ExtractionPass* pass)
+{
+    const CurrentEntry& e = *current_entry;
+    if (local_header.name_length != e.name_length || std::strcmp(entry_name, e.name) != 0) {
+        std::fprintf(stderr, "%s:  local header names another file (%s)\n", e.name, entry_name);
+        raise_result(&pass->result, RC_ERR);
+        return false;
+    }
+    if (local_header.method != e.method) {
+        std::fprintf(stderr, "%s:  local header gives compression method %u, central directory %u\n", e.name,
+                     static_cast<unsigned>(local_header.method), static_cast<unsigned>(e.method));
+        raise_result(&pass->result, RC_ERR);
+        return false;
+    }
+    uint32_t start = static_cast<uint32_t>(e.local_header_offset);
+    uint64_t data_end = static_cast<uint64_t>(start) + LOCAL_HEADER_SIZE + local_header.name_length +
+                        local_header.extra_length + local_header.compressed_size;
+    if (entry_overlaps(start, data_end)) {
+        std::fprintf(stderr, "%s:  shares its bytes with another entry of the archive\n", e.name);
+        raise_result(&pass->result, RC_ERR);
+        return false;
+    }
+    return true;
+}
+
 // One gathered entry. False when the archive must end at once.
 bool process_entry(ExtractionPass* pass)
 {
     int reached = reach_local_header(pass);
     if (reached == 2)
         return false;
-    if (reached == 1 || !read_local_fields(pass))
+    if (reached == 1 || !read_local_fields(pass) || !local_header_agrees(pass))
         return true;
     if (!engine_options.test_only && !engine_options.to_stdout && !decide_output(&pass->result))
         return true;
@@ -250,10 +282,16 @@ int store_entry_info()
     }
     map_attributes();
     current_entry->local_header_offset = static_cast<int32_t>(central_header.local_header_offset);
+    std::memcpy(current_entry->name, entry_name, sizeof current_entry->name);
+    current_entry->name_length = central_header.name_length;
+    current_entry->method = central_header.method;
     return 1;
 }
 
-int extract_entries()
+namespace {
+
+// The walk over the central directory, block by block; the archive's result.
+int walk_central_directory()
 {
     ExtractionPass pass{};
     current_entry = entry_block;
@@ -263,6 +301,7 @@ int extract_entries()
 
     while (pass.remaining > 0) {
         int gathered = gather_block(&pass);
+        complete_entry_spans(pass.remaining);  // before the first entry is extracted
         // The place in the central directory, to come back to after the block.
         int32_t directory_position = buffer_file_offset + static_cast<int32_t>(input_pos - input_buffer);
         for (int i = 0; i < gathered; ++i) {
@@ -294,4 +333,16 @@ int extract_entries()
     if (pass.entries_skipped > 0)
         raise_result(&pass.result, RC_WARN);
     return pass.result;
+}
+
+}  // namespace
+
+int extract_entries()
+{
+    int spans_result = begin_entry_spans();
+    if (spans_result != RC_OK)
+        return spans_result;
+    int result = walk_central_directory();
+    release_entry_spans();
+    return result;
 }

@@ -105,7 +105,7 @@ int report_size_disagreement()
 }
 
 // Runs the decompressor of the entry's method; the entry's result.
-int decompress_by_method(bool opened_file)
+int decompress_by_method()
 {
     int r;
     switch (local_header.method) {
@@ -132,7 +132,7 @@ int decompress_by_method(bool opened_file)
     case METHOD_IMPLODED:
         show_progress("exploding", false);
         r = explode_entry();
-        if (r == 0)
+        if (r == 0 || output_limit_passed)
             return RC_OK;
         if (r == 5)
             return report_size_disagreement();
@@ -142,19 +142,30 @@ int decompress_by_method(bool opened_file)
     case METHOD_DEFLATED:
         show_progress("inflating", false);
         r = inflate_entry();
-        if (r == 0)
+        if (r == 0 || output_limit_passed)
             return RC_OK;
         return report_decoder_failure(r, "not enough memory to inflate ", "invalid compressed (deflated) data for ",
                                       "not enough memory for inflate operation",
                                       "invalid compressed data for inflate format");
     default:
-        std::fprintf(stderr, "%s:  unknown compression method\n", entry_name);
-        if (opened_file) {
-            std::fclose(output_file);
-            output_file = nullptr;
-        }
-        return -1;  // the caller returns 1 at once
+        return RC_WARN;  // not reached: method_known refused the entry
     }
+}
+
+bool method_known(int method)
+{
+    return method <= METHOD_IMPLODED || method == METHOD_DEFLATED;
+}
+
+// The entry decoded to another size than the central directory states.
+int report_bad_size()
+{
+    if (engine_options.quiet_level > 0)
+        std::fprintf(stderr, "%-22s ", entry_name);
+    std::fprintf(stderr, " bad uncompressed size %lu  (should be %lu)\n", static_cast<unsigned long>(decoded_size),
+                 static_cast<unsigned long>(current_entry->uncompressed_size));
+    std::fflush(stderr);
+    return RC_ERR;
 }
 
 // Points output_file at standard output, switched to binary writes.
@@ -184,7 +195,10 @@ int open_output_file()
     return 0;
 }
 
-int extract_entry()
+namespace {
+
+// extract_entry within the output limit of the entry.
+int decode_entry()
 {
     bool opened_file = false;
     clear_bit_reader();
@@ -192,6 +206,11 @@ int extract_entry()
     running_crc = 0xFFFFFFFFu;
     decoded_size = 0;
 
+    // Refused before its output is opened: an existing file stays whole.
+    if (!method_known(local_header.method)) {
+        std::fprintf(stderr, "%s:  unknown compression method\n", entry_name);
+        return RC_WARN;
+    }
     if (engine_options.test_only) {
         if (engine_options.quiet_level == 0) {
             std::printf("%11s: %-22s  %s%s", "testing", entry_name, "", "");
@@ -205,9 +224,7 @@ int extract_entry()
         opened_file = true;
     }
 
-    int result = decompress_by_method(opened_file);
-    if (result < 0)
-        return RC_WARN;  // unknown method, already reported
+    int result = decompress_by_method();
 
     if (disk_full != 0) {
         if (disk_full > 1) {
@@ -223,6 +240,8 @@ int extract_entry()
 
     if (opened_file)
         close_output_file();
+    if (output_limit_passed)
+        return report_bad_size();
     if (result > RC_WARN)
         return result;
     // After a write error the rest of the entry was not decompressed: its
@@ -243,14 +262,8 @@ int extract_entry()
     // the stored size was forged: the entry is not the one the archive
     // describes. The central directory's size holds also for entries whose
     // local header left it to a data descriptor.
-    if (decoded_size != current_entry->uncompressed_size) {
-        if (engine_options.quiet_level > 0)
-            std::fprintf(stderr, "%-22s ", entry_name);
-        std::fprintf(stderr, " bad uncompressed size %lu  (should be %lu)\n", static_cast<unsigned long>(decoded_size),
-                     static_cast<unsigned long>(current_entry->uncompressed_size));
-        std::fflush(stderr);
-        return RC_ERR;
-    }
+    if (decoded_size != current_entry->uncompressed_size)
+        return report_bad_size();
 
     if (engine_options.test_only) {
         if (engine_options.quiet_level == 0)
@@ -258,5 +271,16 @@ int extract_entry()
     } else if (engine_options.quiet_level == 0 && result == RC_OK) {
         std::fputs("\n", stdout);
     }
+    return result;
+}
+
+}  // namespace
+
+int extract_entry()
+{
+    output_limit = current_entry->uncompressed_size;
+    output_limit_passed = 0;
+    int result = decode_entry();
+    output_limit = NO_OUTPUT_LIMIT;
     return result;
 }

@@ -37,6 +37,8 @@ uint8_t* translate_buffer = nullptr;
 FILE* output_file = nullptr;
 uint32_t running_crc = 0;
 uint32_t decoded_size = 0;
+int64_t output_limit = NO_OUTPUT_LIMIT;
+int output_limit_passed = 0;
 int new_file = 0;
 int last_was_cr = 0;
 int disk_full = 0;
@@ -195,10 +197,31 @@ int seek_archive(int32_t offset)
     return seek_position(static_cast<int32_t>(position));
 }
 
+namespace {
+
+// What of size bytes may still be written: all of them within output_limit.
+// Past it, output_limit_passed is set and the entry's input ends, which
+// ends every decompressor.
+uint32_t within_limit(uint32_t size)
+{
+    if (output_limit == NO_OUTPUT_LIMIT || static_cast<int64_t>(decoded_size) + size <= output_limit)
+        return size;
+    output_limit_passed = 1;
+    compressed_left = 0;
+    return output_limit > decoded_size ? static_cast<uint32_t>(output_limit - decoded_size) : 0;
+}
+
+}  // namespace
+
 int flush_output(const uint8_t* data, uint32_t size, bool from_unshrink)
 {
-    running_crc = update_crc(running_crc, data, size);
-    decoded_size += size;
+    if (output_limit_passed)
+        return 0;
+    uint32_t writable = within_limit(size);
+    running_crc = update_crc(running_crc, data, writable);
+    int64_t total = static_cast<int64_t>(decoded_size) + size;
+    decoded_size = total > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(total);
+    size = writable;
     if (engine_options.test_only || size == 0)
         return 0;
     if (disk_full != 0)

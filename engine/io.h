@@ -31,6 +31,12 @@ extern uint8_t* translate_buffer;  // TRANSLATE_BUFFER_SIZE bytes or null
 extern FILE* output_file;          // entry's output file, or stdout with -c/-p
 extern uint32_t running_crc;
 extern uint32_t decoded_size;      // bytes of the entry decoded so far (before text conversion)
+// The size the entry's output may reach, or NO_OUTPUT_LIMIT. Once a flush
+// passes it, nothing more is written, output_limit_passed is set and the
+// entry's input is cut, so that the decompressor stops.
+constexpr int64_t NO_OUTPUT_LIMIT = -1;
+extern int64_t output_limit;
+extern int output_limit_passed;
 extern int new_file;
 extern int last_was_cr;
 extern int disk_full;              // 0 none, 1 go on (discard rest), 2 stop

@@ -3,7 +3,10 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/options.h"
+
 constexpr int ENTRY_BLOCK = 64;
+constexpr int LOCAL_HEADER_SIZE = 30;  // fixed part with its signature
 
 struct EndRecord {
     uint16_t this_disk;
@@ -51,6 +54,9 @@ struct LocalHeader {
 };
 
 struct CurrentEntry {
+    char name[ENTRY_NAME_SIZE];  // as read from the central directory (what a listing shows)
+    uint16_t name_length;        // stored length of that name
+    uint16_t method;             // from the central directory
     int32_t local_header_offset;
     uint32_t compressed_size;
     uint32_t uncompressed_size;  // from the central directory, also with a data descriptor

@@ -215,29 +215,29 @@ int add_dir(const char* component)
     return PATH_OK;
 }
 
+// A name that does not fit the output path is refused: cut short it would
+// name another file.
 int add_name(const char* name)
 {
     PathBuilder& pb = path_builder;
     int limit = pb.path_capacity - 1 < PATH_MAX_CHARS ? pb.path_capacity - 1 : PATH_MAX_CHARS;
-    int rc = PATH_OK;
-    for (const char* p = name; *p; ++p) {
-        if (pb.long_end >= limit) {
-            // One warning per character beyond the limit, as users of the
-            // long-standing format know it.
-            std::fprintf(stderr,
-                         "checkdir warning:  path too long; truncating\n                   %s\n"
-                         "                -> %s\n",
-                         entry_name, pb.long_path);
-            std::fflush(stderr);
-            rc = PATH_TRUNCATED;
-            continue;
-        }
-        pb.long_path[pb.long_end++] = *p;
-        pb.long_path[pb.long_end] = '\0';
+    if (!append_bounded(pb.long_path, &pb.long_end, pb.path_capacity - 1, name) || pb.long_end > limit) {
+        std::fprintf(stderr, "checkdir error:  path too long: %s\n", pb.long_path);
+        std::fflush(stderr);
+        release_paths();
+        return PATH_TOO_LONG;
     }
     bool keep_long = current_entry->is_volume_label || long_name_allowed(pb.long_path);
-    append_mapped(name, keep_long, limit);
-    return rc;
+    // One character of room more than allowed shows a path that 8.3
+    // mapping made too long (the buffers hold PATH_MAX_CHARS + 2).
+    append_mapped(name, keep_long, limit + 1);
+    if (pb.mapped_end > limit) {
+        std::fprintf(stderr, "checkdir error:  path too long: %s\n", pb.mapped_path);
+        std::fflush(stderr);
+        release_paths();
+        return PATH_TOO_LONG;
+    }
+    return PATH_OK;
 }
 
 int take_path(char* destination)
@@ -305,7 +305,10 @@ bool only_dots_and_spaces(const char* component)
 // extraction root and is dropped with a warning. Any other component of
 // dots and spaces ("...", ". .") is an ordinary name; where the system
 // strips trailing dots and spaces it would vanish on disk (a/.../b.txt
-// landing on a/b.txt) or climb, so there it gains a closing '_'.
+// landing on a/b.txt) or climb, so there it gains a closing '_'. Every
+// other component loses its trailing dots and spaces there, as the system
+// would: the path then names the file that will be opened, and the
+// decision about an existing file is made about that file.
 bool component_is_kept(NameScan& scan)
 {
     if (scan.length == 0 || std::strcmp(scan.component, ".") == 0)
@@ -318,6 +321,9 @@ bool component_is_kept(NameScan& scan)
         if (scan.length >= COMPONENT_SIZE - 1)
             scan.length = COMPONENT_SIZE - 2;
         add_char(scan, '_');
+    } else if (TRIMS_TRAILING_DOTS && !current_entry->is_volume_label) {
+        while (scan.component[scan.length - 1] == '.' || scan.component[scan.length - 1] == ' ')
+            scan.component[--scan.length] = '\0';
     }
     return true;
 }
@@ -470,7 +476,9 @@ int mapname(int renamed)
         release_paths();
         return PATH_FAILED;
     }
-    checkdir(scan.component, ADD_NAME);  // a truncation was reported already
+    rc = checkdir(scan.component, ADD_NAME);
+    if (rc != PATH_OK)
+        return rc;  // reported; nothing is written under a shortened name
     checkdir(entry_name, TAKE_PATH);
     if (current_entry->is_volume_label)
         return apply_volume_label();

@@ -87,6 +87,60 @@ void doubled_size(ZipEntry& e)
     e.uncompressed_size = static_cast<uint32_t>(e.data.size() * 2);
 }
 
+// A destination of 250 characters (two components, each within a
+// component's limit): "qel.exe" still fits a 260-character path behind it,
+// "readme.doc" does not.
+const std::string LONG_DIR = std::string(120, 'd') + "/" + std::string(129, 'e');
+const std::string LONG_DIR_EXE = LONG_DIR + "/qel.exe";
+const std::string LONG_DIR_CUT = LONG_DIR + "/readme.do";
+const std::string LONG_DIR_DOC = LONG_DIR + "/readme.doc";
+
+// Text that several flushes of every decompressor take to write, whose
+// entries claim only its first STATED_SIZE bytes.
+constexpr uint32_t STATED_SIZE = 1000;
+const std::string LARGE_TEXT = [] {
+    std::string text;
+    for (int i = 0; text.size() < 300000; ++i)
+        text += "line " + std::to_string(i) + " of a text larger than its entry says\n";
+    return text;
+}();
+const std::string STATED_PART = LARGE_TEXT.substr(0, STATED_SIZE);
+
+void understated(ZipEntry& e)
+{
+    e.uncompressed_size = STATED_SIZE;
+}
+
+// A user's file in the destination that a refused entry must leave whole.
+void users_notes(ZipArchive&)
+{
+    fs::create_directory("out");
+    write_bytes("out/notes.txt", "the user's notes");
+}
+
+// The central directory says deflate, the local header a method of its own.
+void local_method_12(ZipArchive& z)
+{
+    z.add_deflated("notes.txt", SAMPLE).local_method = 12;
+}
+
+// Two central entries on one local header.
+void one_data_twice(ZipArchive& z)
+{
+    z.add("one.txt", "PAYLOAD");
+    z.add("one.txt", "PAYLOAD").local_header_offset = 0;
+}
+
+// What a writer of archives with more entries than the end record can
+// count leaves: zip64 records, and placeholders in the end record.
+void zip64_archive(ZipArchive& z)
+{
+    z.add("a.txt", "A");
+    z.zip64_records = true;
+    z.end.total_entries = z.end.entries_this_disk = 0xFFFF;
+    z.end.central_dir_size = z.end.central_dir_offset = 0xFFFFFFFFu;
+}
+
 const CommandCase command_cases[] = {
     // A name the command gives that matches nothing is not a success.
     {"UnmatchedName", three_files, {"-qq", "t.zip", "d.txt", "-d", "out"}, RC_WARN,
@@ -174,6 +228,108 @@ const CommandCase command_cases[] = {
      },
      {"-qq", "t.zip", "-d", "out"}, RC_OK, "", "bad", {{"out/streamed.txt", SAMPLE.c_str()}, {"out/after.txt", "after"}},
      {}},
+
+    // A path that does not fit is refused, never cut to another name.
+    {"LongDestination",
+     [](ZipArchive& z) {
+         fs::create_directories(LONG_DIR);
+         z.add("QEL.EXE", "program");
+         z.add("README.DOC", "read me");
+     },
+     {"-qq", "t.zip", "-d", LONG_DIR}, RC_ERR, "path too long", "truncating", {{LONG_DIR_EXE.c_str(), "program"}},
+     {LONG_DIR_CUT.c_str(), LONG_DIR_DOC.c_str()}},
+
+    // The engine writes what it lists: a local header that names another
+    // file or another method refuses the entry.
+    {"LocalNameDiffers",
+     [](ZipArchive& z) { z.add_deflated("listed.txt", SAMPLE).local_name = "other.txt"; },
+     {"-qq", "t.zip", "-d", "out"}, RC_ERR, "listed.txt:  local header names another file (other.txt)", "",
+     {}, {"out/other.txt", "out/listed.txt"}},
+    {"LocalNameDiffersTested",
+     [](ZipArchive& z) { z.add_deflated("listed.txt", SAMPLE).local_name = "other.txt"; },
+     {"-t", "-qq", "t.zip"}, RC_ERR, "local header names another file", "", {}, {}},
+    {"LocalMethodDiffers", local_method_12, {"-qq", "t.zip", "-d", "out"}, RC_ERR,
+     "notes.txt:  local header gives compression method 12, central directory 8", "", {}, {"out/notes.txt"}},
+    // Refused before its output is opened: the user's file stays whole.
+    {"LocalMethodDiffersOverUsersFile",
+     [](ZipArchive& z) {
+         users_notes(z);
+         local_method_12(z);
+     },
+     {"-qq", "t.zip", "-d", "out"}, RC_ERR, "local header gives compression method 12", "",
+     {{"out/notes.txt", "the user's notes"}}, {}},
+
+    // Entries that share bytes are refused, however they are read.
+    {"TwoEntriesOneData", one_data_twice, {"-qq", "t.zip", "-d", "out"}, RC_ERR,
+     "one.txt:  shares its bytes with another entry", "", {}, {"out/one.txt"}},
+    {"TwoEntriesOneDataPiped", one_data_twice, {"-p", "t.zip"}, RC_ERR, "shares its bytes", "PAYLOAD", {}, {}},
+    {"OtherNamesOneData",
+     [](ZipArchive& z) {
+         z.add("one.txt", "PAYLOAD");
+         z.add("two.txt", "PAYLOAD").local_header_offset = 0;
+     },
+     {"-qq", "t.zip", "-d", "out"}, RC_ERR, "two.txt:  local header names another file (one.txt)", "", {},
+     {"out/one.txt", "out/two.txt"}},
+    // The entry that shares the first one's bytes is in the second block
+    // of 64: the first is refused all the same.
+    {"SharedWithALaterBlock",
+     [](ZipArchive& z) {
+         for (int i = 0; i < 70; ++i)
+             z.add("f" + std::to_string(i), "data");
+         z.entries[69].name = "f0";
+         z.entries[69].local_header_offset = 0;
+     },
+     {"-qq", "t.zip", "-d", "out"}, RC_ERR, "f0:  shares its bytes", "", {{"out/f1", "data"}, {"out/f68", "data"}},
+     {"out/f0", "out/f69"}},
+    // A directory entry's local header inside a file's data.
+    {"DirectoryInsideData",
+     [](ZipArchive& z) {
+         z.add("file.txt", "data").compressed_size = 4 + 10;
+         z.add_directory("dir/");
+     },
+     {"-qq", "t.zip", "-d", "out"}, RC_ERR, "file.txt:  shares its bytes", "", {}, {"out/file.txt"}},
+    // Entries of nothing still have headers of their own: no overlap.
+    {"EmptyEntriesSideBySide",
+     [](ZipArchive& z) {
+         z.add("empty1.txt", "");
+         z.add_directory("dir/");
+         z.add("empty2.txt", "");
+     },
+     {"-qq", "t.zip", "-d", "out"}, RC_OK, "", "shares", {{"out/empty1.txt", ""}, {"out/empty2.txt", ""}}, {}},
+
+    // Decoding stops once the output passes the size the central directory
+    // states: nothing past it is written.
+    {"StoredPastStatedSize", [](ZipArchive& z) { understated(z.add("s.txt", LARGE_TEXT)); },
+     {"-qq", "t.zip", "-d", "out"}, RC_ERR, "(should be 1000)", "bad CRC", {{"out/s.txt", STATED_PART.c_str()}}, {}},
+    {"ShrunkPastStatedSize",
+     [](ZipArchive& z) { understated(z.add_raw("s.txt", 1, shrink(LARGE_TEXT).compressed, LARGE_TEXT)); },
+     {"-qq", "t.zip", "-d", "out"}, RC_ERR, bad_size("out/s.txt") + " 65536  (should be 1000)", "",
+     {{"out/s.txt", STATED_PART.c_str()}}, {}},
+    {"DeflatedPastStatedSize", [](ZipArchive& z) { understated(z.add_deflated("d.txt", LARGE_TEXT)); },
+     {"-qq", "t.zip", "-d", "out"}, RC_ERR, bad_size("out/d.txt") + " 32768  (should be 1000)", "invalid",
+     {{"out/d.txt", STATED_PART.c_str()}}, {}},
+    {"DeflatedPastStatedSizePiped", [](ZipArchive& z) { understated(z.add_deflated("d.txt", LARGE_TEXT)); },
+     {"-p", "t.zip"}, RC_ERR, STATED_PART + bad_size("d.txt") + " 32768  (should be 1000)", "line 99 ", {}, {}},
+
+    // zip64 archives are refused as a whole, listed or extracted.
+    {"Zip64Refused", zip64_archive, {"-qq", "t.zip", "-d", "out"}, RC_BADERR,
+     "zipfile is in zip64 format", "bytes", {}, {"out/a.txt"}},
+    {"Zip64RefusedListed", zip64_archive, {"-l", "t.zip"}, RC_BADERR, "zip64 archives are not supported", "a.txt",
+     {}, {}},
+    {"Zip64RecordsWithTrueValues",
+     [](ZipArchive& z) {
+         z.add("a.txt", "A");
+         z.zip64_records = true;
+     },
+     {"-qq", "t.zip", "-d", "out"}, RC_BADERR, "zip64", "extra 76 bytes", {}, {"out/a.txt"}},
+    // Placeholder values without zip64 records are read as they stand.
+    {"PlaceholdersWithoutZip64",
+     [](ZipArchive& z) {
+         z.add("a.txt", "A");
+         z.end.total_entries = z.end.entries_this_disk = 0xFFFF;
+     },
+     {"-qq", "t.zip", "-d", "out"}, RC_BADERR, "expected central file header signature not found", "zip64",
+     {{"out/a.txt", "A"}}, {}},
 };
 
 class CommandLine : public ::testing::TestWithParam<CommandCase> {

@@ -220,16 +220,15 @@ INSTANTIATE_TEST_SUITE_P(Collisions, HostileArchive, ::testing::ValuesIn(name_ca
 // Directories that lie: shared or overlapping data, wrong counts, huge
 // sizes, a local header offset that points into the central directory.
 const HostileCase directory_cases[] = {
-    // The second entry is the first one's local header: the same file is
-    // written twice under the local name, which loses nothing; the data is
-    // not the 5 bytes the second entry's central header promises.
+    // The second entry is the first one's local header: both share their
+    // bytes, and the local header names another file than the second's.
     {"SharedData",
      [](ZipArchive& z, const std::string&) {
          z.add("first.txt", "shared");
          z.add("second.txt", "other");
          z.entries[1].local_header_offset = 0;
      },
-     nullptr, RC_ERR, "bad uncompressed size 6  (should be 5)", {"first.txt"}},
+     nullptr, RC_ERR, "first.txt:  shares its bytes with another entry", {}},
     {"OverlappingEntries",
      [](ZipArchive& z, const std::string&) {
          z.add("outer.bin", std::string(40, 'o'));
@@ -241,7 +240,7 @@ const HostileCase directory_cases[] = {
          put_u32(bytes, l.local_offsets[0] + 18, size);
          put_u32(bytes, l.central_offsets[0] + 20, size);
      },
-     RC_ERR, "bad CRC", {"outer.bin", "inner.txt"}},
+     RC_ERR, "inner.txt:  shares its bytes with another entry", {}},
     {"MoreEntriesThanDirectory",
      [](ZipArchive& z, const std::string&) {
          z.add("one.txt", "1");
@@ -257,12 +256,14 @@ const HostileCase directory_cases[] = {
          z.end.entries_this_disk = 1;
      },
      nullptr, RC_WARN, "didn't find end-of-central-dir signature", {"one.txt"}},
+    // An entry whose data would reach past the end of the archive comes
+    // last: an entry after it would lie inside its claimed bytes.
     {"CompressedSizeNear4G",
      [](ZipArchive& z, const std::string&) {
+         z.add("before.txt", "y");
          z.add("big.txt", "small").compressed_size = 0xFFFFFFF0u;
-         z.add("after.txt", "y");
      },
-     nullptr, RC_ERR, "bad CRC", {"after.txt"}},
+     nullptr, RC_ERR, "bad CRC", {"before.txt"}},
     {"UncompressedSizeNear4G",
      [](ZipArchive& z, const std::string&) {
          z.add_deflated("big.txt", "small data").uncompressed_size = 0xFFFFFFF0u;
@@ -280,10 +281,10 @@ const HostileCase directory_cases[] = {
     {"ImplodedCompressedSize2G",  // starts below zero: no read may count further down
      [](ZipArchive& z, const std::string&) {
          const std::string text = "imploded text said to be two gigabytes long\n";
+         z.add("before.txt", "y");
          z.add_raw("big.txt", 6, implode(text, 0), text).compressed_size = 0x80000000u;
-         z.add("after.txt", "y");
      },
-     nullptr, RC_ERR, "invalid compressed data for explode format", {"after.txt"}},
+     nullptr, RC_ERR, "invalid compressed data for explode format", {"before.txt"}},
     {"LocalHeaderInCentralDirectory",
      [](ZipArchive& z, const std::string&) {
          z.add("fine.txt", "fine");

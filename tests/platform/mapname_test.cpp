@@ -239,21 +239,21 @@ TEST_F(MapName, DirectoryPartLongerThanTheLimit)
     }
 }
 
-TEST_F(MapName, LongNameIsCutAt260Characters)
+// A path of more than 260 characters is refused: cut short, it would name
+// another file. 260 characters still fit.
+TEST_F(MapName, LongNameIsRefusedNeverCut)
 {
     ASSERT_EQ(set_root("out"), PATH_OK);
     std::string name(259, 'n');  // "out/" + 259 = 263: three characters too many
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(map(name), PATH_OK);  // the cut is reported, not passed on
+    EXPECT_EQ(map(name), PATH_TOO_LONG);
     std::string err = ::testing::internal::GetCapturedStderr();
-    std::string expected_path = "out/" + std::string(256, 'n');
-    // Windows refuses the long name below the scratch directory and maps it.
-    if (!DRIVE_LETTERS) {
-        EXPECT_EQ(std::string(entry_name), expected_path);
-    }
-    std::string warning = "checkdir warning:  path too long; truncating\n                   " + name +
-                          "\n                -> " + expected_path + "\n";
-    EXPECT_EQ(err, warning + warning + warning);
+    EXPECT_EQ(err, "checkdir error:  path too long: out/" + name + "\n");
+    EXPECT_EQ(path_builder.long_path, nullptr);
+
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(map(std::string(256, 'n')), PATH_OK);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(MapName, VolumeLabelWithoutOptionIsNotApplied)

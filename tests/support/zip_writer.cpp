@@ -495,7 +495,7 @@ void put_local_header(std::string& out, const ZipEntry& e)
     out += static_cast<char>(e.needed_version);
     out += static_cast<char>(e.needed_host);
     put16(out, e.flags);
-    put16(out, e.method);
+    put16(out, e.local_method.value_or(e.method));
     put16(out, e.dos_time);
     put16(out, e.dos_date);
     put32(out, descriptor ? 0 : crc);
@@ -533,6 +533,28 @@ void put_central_header(std::string& out, const ZipEntry& e, uint32_t local_offs
     out += e.comment;
 }
 
+// The zip64 end record (as written at `at`) and its locator.
+void put_zip64_records(std::string& out, uint64_t entries, uint64_t central_size, uint64_t central_offset)
+{
+    uint64_t at = out.size();
+    put32(out, 0x06064B50);
+    put32(out, 44);  // record size after this field: 64 bits
+    put32(out, 0);
+    put16(out, 45);  // made by, needed: 4.5
+    put16(out, 45);
+    put32(out, 0);   // this disk, directory disk
+    put32(out, 0);
+    for (uint64_t value : {entries, entries, central_size, central_offset}) {
+        put32(out, static_cast<uint32_t>(value));
+        put32(out, static_cast<uint32_t>(value >> 32));
+    }
+    put32(out, 0x07064B50);
+    put32(out, 0);  // disk of the zip64 end record
+    put32(out, static_cast<uint32_t>(at));
+    put32(out, static_cast<uint32_t>(at >> 32));
+    put32(out, 1);  // disks in all
+}
+
 }  // namespace
 
 std::string ZipArchive::build()
@@ -559,6 +581,9 @@ std::string ZipArchive::build()
         put_central_header(out, entries[i], layout.local_offsets[i] - static_cast<uint32_t>(prefix.size()));
     }
     layout.central_size = static_cast<uint32_t>(out.size()) - layout.central_offset;
+    if (zip64_records)
+        put_zip64_records(out, entries.size(), layout.central_size,
+                          layout.central_offset - static_cast<uint32_t>(prefix.size()));
     layout.end_offset = static_cast<uint32_t>(out.size());
     uint16_t count = static_cast<uint16_t>(entries.size());
     put32(out, 0x06054B50);

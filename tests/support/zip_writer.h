@@ -54,6 +54,7 @@ struct ZipEntry {
     std::optional<uint32_t> uncompressed_size;
     std::optional<uint32_t> local_header_offset;  // in the central header
     std::optional<std::string> local_name;        // name in the local header
+    std::optional<uint16_t> local_method;         // method in the local header
 
     // With flag bit 3: the local header holds zeros for CRC and sizes and a
     // data descriptor (with signature) follows the data.
@@ -88,6 +89,9 @@ struct ZipArchive {
     // archive, so the reader must compensate by prefix.size().
     std::string prefix;
     ZipEndOverrides end;
+    // Writes a zip64 end record and its locator between the central
+    // directory and the end record (whose fields stay as set above).
+    bool zip64_records = false;
     ZipLayout layout;                       // filled by build()
 
     // Stored entry (method 0).
