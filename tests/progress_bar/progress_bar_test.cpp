@@ -19,7 +19,7 @@ protected:
         headless_reset();
         reset_install_settings();
         headless_set_sys_value(OS_SV_COLOUR, static_cast<int32_t>(LIT_COLOUR));
-        ASSERT_NE(add_window_class("ProgressBar", progress_bar_proc, 0, 0), 0);
+        ASSERT_NE(os_RegisterClass("ProgressBar", progress_bar_proc, 0, 0), 0);
     }
     void TearDown() override { headless_reset(); }
 

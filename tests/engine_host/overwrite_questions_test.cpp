@@ -9,7 +9,7 @@
 
 #include "engine/options.h"
 #include "installer/driver.h"
-#include "installer/worker.h"
+#include "installer/install_choices.h"
 #include "tests/engine_host/host_fixture.h"
 
 namespace {
