@@ -1,6 +1,6 @@
 // The installer's answers to the engine: every listed entry goes into the
 // entry table with its size, the total into total_size, and an existing file
-// is left to the installer's overwrite rule.
+// is left to the installer's overwrite questions.
 #include "installer/engine_host.h"
 
 #include <cstdio>
