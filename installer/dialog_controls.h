@@ -26,7 +26,7 @@ enum : int {
     ID_DOWNLOAD_PATH = 319,
 };
 
-// The text of the status line (control 309), set from the worker's thread.
+// Puts text in the status line (control 309).
 void show_status(const char* text);
 // Sends the progress value to the progress bar (control 308) and waits until
 // the dialog's thread has repainted it.
