@@ -8,7 +8,7 @@
 
 #include "engine/host.h"
 #include "installer/catalogue.h"
-#include "installer/file_ops.h"
+#include "installer/file_system.h"
 #include "installer/settings.h"
 #include "installer/text_compare.h"
 
@@ -53,7 +53,7 @@ bool back_up_existing_file(const char* path)
     // A name that already carries the '0' would be copied onto itself.
     if (std::strcmp(backup, path) == 0)
         return false;
-    if (!copy_file_mapped(path, backup, false))
+    if (!copy_file_replacing(path, backup))
         return false;
     settings.backups_made = 1;
     return true;
