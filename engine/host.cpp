@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
-#include "engine/options.h"
+#include "engine/result_codes.h"
 
 namespace {
 
-void no_listing_record() {}
+void no_listing_record(const char*, uint32_t) {}
 
 int no_entry_record(const char*, uint32_t)
 {

@@ -6,10 +6,18 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/result_codes.h"
+
+// The paths the engine hands to its host fit this many bytes, the
+// terminator included.
+constexpr int HOST_PATH_SIZE = 264;
+
 struct EngineHost {
-    // A listing of one archive begins; a record from an earlier listing is
-    // replaced by what this one lists.
-    void (*listing_started)();
+    // A listing of one archive begins: its name as the engine opened it (the
+    // text stays valid until the listing ends) and the number of entries its
+    // end record declares. A record from an earlier listing is replaced by
+    // what this one lists.
+    void (*listing_started)(const char* archive, uint32_t declared_entries);
     // A listed entry: its name as read from the central directory (before
     // control bytes are escaped for display) and its uncompressed size.
     // RC_OK, or a result code the listing keeps when it is higher, when the

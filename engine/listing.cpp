@@ -190,7 +190,7 @@ void print_entry_name(const char* text)
 int list_entries()
 {
     ListingState state{};
-    engine_host->listing_started();
+    engine_host->listing_started(archive_name, end_record.total_entries);
     if (engine_options.quiet_level < 2)
         print_header();
     begin_selection(&state.marks);

@@ -1,23 +1,10 @@
-// Engine options, entry selection state and result codes: the configuration of
+// Engine options and entry selection state: the configuration of
 // one engine call, set by engine_main and read by every other engine module.
 #pragma once
 #include <cstdint>
 
-// Result codes of the engine; a caller keeps the higher of two codes.
-enum : int {
-    RC_OK = 0,          // no error
-    RC_WARN = 1,        // the work was done, something was skipped or looked odd
-    RC_ERR = 2,         // error in the archive; processing went on
-    RC_BADERR = 3,      // severe error; that archive was abandoned
-    RC_MEM = 4,         // input or output buffer cannot be allocated
-    RC_MEM2 = 5,        // not enough memory for a decompressor
-    RC_NOZIP = 9,       // archive not found, or no central directory
-    RC_PARAM = 10,      // invalid options
-    RC_MULTIDISK = 11,  // part of a multi-disk set
-    RC_DISK = 50,       // write error (disk full)
-    RC_EOF = 51,        // unexpected end of the archive
-    RC_DIR = 76,        // internal: the archive name designates a directory
-};
+#include "engine/host.h"
+#include "engine/result_codes.h"
 
 struct EngineOptions {
     int32_t text_level;            // -a (count), -b, -p: 0 none, 1 text entries, 2 all
@@ -54,7 +41,7 @@ extern int exclude_count;
 extern int process_all;                     // no entry names given
 
 // Name of the current entry: at most 260 characters kept, NUL-terminated.
-constexpr int ENTRY_NAME_SIZE = 264;
+constexpr int ENTRY_NAME_SIZE = HOST_PATH_SIZE;
 constexpr int ENTRY_NAME_MAX = 260;
 extern char entry_name[ENTRY_NAME_SIZE];
 

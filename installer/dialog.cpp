@@ -16,9 +16,10 @@
 #include "installer/catalogue.h"
 #include "installer/file_ops.h"
 #include "installer/file_system.h"
+#include "installer/install_choices.h"
 #include "installer/probe.h"
 #include "installer/settings.h"
-#include "installer/startup.h"
+#include "installer/text_compare.h"
 #include "installer/text_viewer.h"
 #include "installer/worker.h"
 
@@ -53,31 +54,6 @@ constexpr int path_controls[] = {ID_EXISTING_PATH, ID_DESTINATION_PATH, ID_LOG_P
 
 // --- Small text helpers ------------------------------------------------------
 
-int lower(char c)
-{
-    return std::tolower(static_cast<unsigned char>(c));
-}
-
-bool same_ignoring_case(const char* a, const char* b)
-{
-    for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-        if (lower(*a) != lower(*b))
-            return false;
-    }
-    return *a == *b;
-}
-
-// True when text begins with prefix, compared ignoring case; an empty prefix
-// begins every text.
-bool begins_ignoring_case(const char* text, const char* prefix)
-{
-    for (; *prefix != '\0'; ++text, ++prefix) {
-        if (*text == '\0' || lower(*text) != lower(*prefix))
-            return false;
-    }
-    return true;
-}
-
 void copy_path(char* field, const char* text)
 {
     std::snprintf(field, PATH_SIZE, "%s", text);
@@ -85,7 +61,7 @@ void copy_path(char* field, const char* text)
 
 bool on_floppy_drive(const char* path)
 {
-    return (lower(path[0]) == 'a' || lower(path[0]) == 'b') && path[1] == ':';
+    return starts_with_nocase(path, "a:") || starts_with_nocase(path, "b:");
 }
 
 // Three characters that do not already start with a drive and root.
@@ -97,7 +73,7 @@ bool needs_completion(const char* path)
 // Both set and different: the condition of every carry-over choice.
 bool differ_and_set(const char* a, const char* b)
 {
-    return a[0] != '\0' && b[0] != '\0' && !same_ignoring_case(a, b);
+    return a[0] != '\0' && b[0] != '\0' && !equal_nocase(a, b);
 }
 
 // --- Control access ------------------------------------------------------------
@@ -187,7 +163,7 @@ void existing_path_changed(OsWindow dialog)
     }
 
     // The destination follows while the user has not typed another one.
-    if (same_ignoring_case(settings.destination_path, before) || settings.destination_path[0] == '\0')
+    if (equal_nocase(settings.destination_path, before) || settings.destination_path[0] == '\0')
         copy_path(settings.destination_path, settings.existing_path);
     set_field_text(dialog, ID_DESTINATION_PATH, settings.destination_path);
     enable_carry_over(dialog);
@@ -255,7 +231,7 @@ void load_home_path(OsWindow dialog)
     if (os_IniMgr(2, 0, PROFILE_APPLICATION, "HomePath", settings.existing_path, &size) != 0) {
         settings.existing_path[PATH_SIZE - 1] = '\0';
         for (char* c = settings.existing_path; *c != '\0'; ++c)
-            *c = static_cast<char>(lower(*c));
+            *c = static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
         set_field_text(dialog, ID_EXISTING_PATH, settings.existing_path);
         set_field_text(dialog, ID_DESTINATION_PATH, settings.destination_path);
     } else {
@@ -523,5 +499,5 @@ void derive_data_path(const char* destination, char* result, const char* name)
 
 bool is_outside_existing(const char* name)
 {
-    return !begins_ignoring_case(name, settings.existing_path) && is_absolute_path(name);
+    return !starts_with_nocase(name, settings.existing_path) && is_absolute_path(name);
 }

@@ -2,30 +2,8 @@
 // typing, validation on Install, the worker's start and the end of the run.
 #pragma once
 #include <cstdint>
+#include "installer/dialog_controls.h"
 #include "windowlayer/os_layer.h"
-
-// Control ids of the dialog templates.
-enum : int {
-    ID_INSTALL = 1,
-    ID_CANCEL = 2,
-    ID_PROGRAM_VERSION = 105,
-    ID_PICTURE_LARGE = 200,
-    ID_PICTURE_SMALL = 201,
-    ID_ALREADY_INSTALLED = 300,
-    ID_EXISTING_LABEL = 301,
-    ID_EXISTING_PATH = 302,
-    ID_COPY_OPTIONS = 303,
-    ID_COPY_PHONE_BOOK = 304,
-    ID_COPY_SCRIPTS = 305,
-    ID_DESTINATION_PATH = 307,
-    ID_PROGRESS_BAR = 308,
-    ID_STATUS_LINE = 309,
-    ID_LOG_PATH = 310,
-    ID_OPTIONS_PATH = 311,
-    ID_SCRIPT_PATH = 312,
-    ID_UPLOAD_PATH = 318,
-    ID_DOWNLOAD_PATH = 319,
-};
 
 constexpr const char* PROGRAM_VERSION_SUFFIX = " V3.07";
 constexpr int CAPTION_SIZE = 150;

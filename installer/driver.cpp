@@ -1,6 +1,5 @@
 #include "installer/driver.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -8,11 +7,11 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "engine/options.h"
 #include "installer/engine_host.h"
 #include "installer/file_system.h"
+#include "installer/install_choices.h"
 #include "installer/settings.h"
-#include "installer/worker.h"
+#include "installer/text_compare.h"
 
 namespace {
 
@@ -32,15 +31,6 @@ constexpr PrefixRow prefix_table[] = {
 };
 
 constexpr int MAX_ENGINE_ARGS = 10;
-
-bool starts_with_nocase(const char* text, const char* word)
-{
-    for (; *word != '\0'; ++text, ++word) {
-        if (std::tolower(static_cast<unsigned char>(*text)) != std::tolower(static_cast<unsigned char>(*word)))
-            return false;
-    }
-    return true;
-}
 
 // One engine call: every argument text copied into a single zero-filled block
 // sized for the texts (the engine edits them in place), a null-terminated

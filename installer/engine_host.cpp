@@ -1,29 +1,31 @@
 // The installer's answers to the engine: every listed entry goes into the
 // entry table with its size, the total into total_size, and an existing file
-// is left to the installer's overwrite rule.
+// is left to the installer's overwrite questions.
 #include "installer/engine_host.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "engine/options.h"
-#include "installer/overwrite_rule.h"
+#include "installer/overwrite_questions.h"
 #include "installer/settings.h"
 
 namespace {
 
 // Per-listing state of the table being filled.
 struct TableFilling {
-    int slot;            // next entry-table slot
-    bool table_refused;  // the archive does not fit the entry table
+    const char* archive;  // named in the messages of a refused table
+    int slot;             // next entry-table slot
+    bool table_refused;   // the archive does not fit the entry table
 };
 
 TableFilling filling;
 
-void start_table()
+void start_table(const char* archive, uint32_t declared_entries)
 {
     filling = TableFilling{};
+    filling.archive = archive;
     entry_table.names[0][0] = '\0';  // nothing left over from an earlier listing
+    entry_table.declared_entries = declared_entries;
 }
 
 // Records the entry in the table. An archive with more entries or longer
@@ -37,10 +39,10 @@ int record_entry(const char* name, uint32_t size)
     if (filling.slot >= MAX_TABLE_ENTRIES || length >= ENTRY_SLOT_SIZE) {
         if (filling.slot >= MAX_TABLE_ENTRIES)
             std::fprintf(stderr, "error [%s]:  more than %d entries; the entry table cannot hold them\n",
-                         archive_name, MAX_TABLE_ENTRIES);
+                         filling.archive, MAX_TABLE_ENTRIES);
         else
             std::fprintf(stderr, "error [%s]:  entry name longer than %d characters; the entry table cannot hold it:\n  %s\n",
-                         archive_name, ENTRY_SLOT_SIZE - 1, name);
+                         filling.archive, ENTRY_SLOT_SIZE - 1, name);
         filling.table_refused = true;
         entry_table.names[0][0] = '\0';
         entry_table.sizes[0] = 0;

@@ -1,12 +1,13 @@
 #include "installer/file_ops.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
 #include "installer/catalogue.h"
+#include "installer/dialog_controls.h"
 #include "installer/file_system.h"
 #include "installer/settings.h"
+#include "installer/text_compare.h"
 #include "windowlayer/os_layer.h"
 
 namespace {
@@ -59,26 +60,6 @@ constexpr const char* obsolete_files[] = {
     "download\\dummy.tmp",
 };
 
-bool ends_with_nocase(const char* text, const char* ending)
-{
-    std::size_t text_length = std::strlen(text);
-    std::size_t ending_length = std::strlen(ending);
-    if (text_length < ending_length)
-        return false;
-    const char* tail = text + text_length - ending_length;
-    for (std::size_t i = 0; i < ending_length; ++i) {
-        if (std::tolower(static_cast<unsigned char>(tail[i]))
-            != std::tolower(static_cast<unsigned char>(ending[i])))
-            return false;
-    }
-    return true;
-}
-
-bool equal_nocase(const char* a, const char* b)
-{
-    return std::strlen(a) == std::strlen(b) && ends_with_nocase(a, b);
-}
-
 // Directory and name with one '\' between them unless the directory already
 // ends with one. False when the result would not fit a path buffer.
 bool child_path(char* out, const char* directory, const char* name)
@@ -118,7 +99,7 @@ bool same_directory(const char* a, const char* b)
     for (std::size_t i = 0; i < a_length; ++i) {
         if (is_separator(a[i]) && is_separator(b[i]))
             continue;
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+        if (compare_nocase(a + i, b + i, 1) != 0)
             return false;
     }
     return true;
@@ -240,7 +221,7 @@ bool delete_old_files(const char* directory, int mode)
                 complete = false;
         }
     } else if (mode == 1) {
-        os_SetWindowText(os_SubWin(settings.dialog_window, 309), catalogue_text(msg_status_deleting));
+        show_status(catalogue_text(msg_status_deleting));
         for (const char* name : obsolete_files) {
             bool directory_row = name[0] == '!';
             if (!join_path(first, PATH_SIZE, directory, directory_row ? name + 1 : name))

@@ -8,15 +8,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/platform/file_layer.h"
+#include "engine/file_replace.h"
 #include "installer/settings.h"
+#include "installer/text_compare.h"
 
 #ifdef _WIN32
 #include <direct.h>
 #include <sys/utime.h>
 #else
 #include <dirent.h>
-#include <strings.h>
 #include <unistd.h>
 #include <utime.h>
 #endif
@@ -43,7 +43,7 @@ bool append_existing_component(char* out, int size, const char* text, int length
     if (directory != nullptr) {
         while (dirent* item = readdir(directory)) {
             if (std::strlen(item->d_name) == static_cast<std::size_t>(length)
-                && strncasecmp(item->d_name, text, length) == 0) {
+                && compare_nocase(item->d_name, text, length) == 0) {
                 std::memcpy(out + used, item->d_name, length);
                 found = true;
                 break;
@@ -105,6 +105,17 @@ bool native_path(char* out, int size, const char* path)
     }
     return true;
 #endif
+}
+
+bool regular_file_exists(const char* path)
+{
+    char native[PATH_SIZE];
+    if (!native_path(native, PATH_SIZE, path))
+        return false;
+    struct stat status;
+    if (stat(native, &status) != 0)
+        return false;
+    return (status.st_mode & S_IFMT) == S_IFREG;
 }
 
 bool path_exists(const char* path)

@@ -14,6 +14,8 @@
 bool native_path(char* out, int size, const char* path);
 
 bool path_exists(const char* path);
+// True when path names an existing regular file (not a directory).
+bool regular_file_exists(const char* path);
 bool is_directory(const char* path);
 bool make_one_directory(const char* path);    // one level; false when it fails or exists
 bool remove_file(const char* path);

@@ -1,14 +1,16 @@
 #include "installer/imisc.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
 #include "installer/catalogue.h"
+#include "installer/dialog_controls.h"
 #include "installer/file_ops.h"
 #include "installer/file_system.h"
+#include "installer/install_choices.h"
+#include "installer/probe.h"
 #include "installer/settings.h"
-#include "installer/worker.h"
+#include "installer/text_compare.h"
 #include "windowlayer/os_layer.h"
 
 namespace {
@@ -80,28 +82,11 @@ void write_value_line(OutputFile* output, const char* line, int value_position, 
     write_output_text(output, TEXT_LINE_END);
 }
 
-bool starts_with_nocase(const char* text, const char* word)
-{
-    for (; *word != '\0'; ++text, ++word) {
-        if (std::tolower(static_cast<unsigned char>(*text)) != std::tolower(static_cast<unsigned char>(*word)))
-            return false;
-    }
-    return true;
-}
-
 // Version at the header's fourth character, compared with "2.50" over four
 // characters without regard to case.
 bool is_keyed_layout(const char* header)
 {
-    const char* version = std::strlen(header) > 3 ? header + 3 : "";
-    constexpr char first_keyed[] = "2.50";
-    for (int i = 0; i < 4; ++i) {
-        int have = std::tolower(static_cast<unsigned char>(version[i]));
-        int want = first_keyed[i];
-        if (have != want)
-            return have > want;
-    }
-    return true;
+    return compare_version(header_version(header), "2.50") >= 0;
 }
 
 // A directory line gets the chosen directory in place of its value, closed by
@@ -181,7 +166,7 @@ bool convert_options_file(const char* name)
         _os_AssertMsg("strchr(name, '\\\\') != NULL", "imisc", 399);
         return false;
     }
-    os_SetWindowText(os_SubWin(settings.dialog_window, 309), catalogue_text(msg_status_paths));
+    show_status(catalogue_text(msg_status_paths));
     char temp[PATH_SIZE];
     char file[PATH_SIZE];
     if (!join_path(temp, PATH_SIZE, install_choices.options_path, "STANDARD.TMP") ||

@@ -3,20 +3,18 @@
 // ones in the path file "QELPATH.DAT", one directory per fixed line.
 #include "installer/probe.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include "installer/file_system.h"
 #include "installer/settings.h"
-#include "installer/startup.h"
+#include "installer/text_compare.h"
 
 namespace {
 
 constexpr int HEADER_SIZE = 64;       // the header line: at most 63 characters
 constexpr int VERSION_OFFSET = 3;     // a three-character tag precedes the version
-constexpr int VERSION_COMPARED = 4;   // version comparisons look at four characters
 
 using PathField = char (InstallSettings::*)[PATH_SIZE];
 
@@ -48,22 +46,6 @@ File open_text_file(const char* name)
     return File(std::fopen(native, "r"));
 }
 
-int lower(char c)
-{
-    return std::tolower(static_cast<unsigned char>(c));
-}
-
-// Compares the first four characters ignoring case, as strncasecmp would.
-int compare_version(const char* version, const char* limit)
-{
-    for (int i = 0; i < VERSION_COMPARED; ++i) {
-        int difference = lower(version[i]) - lower(limit[i]);
-        if (difference != 0 || version[i] == '\0')
-            return difference;
-    }
-    return 0;
-}
-
 // Removes the line end that the read left at the end of the line. A last line
 // without a line end keeps all its characters.
 void remove_line_end(char* line)
@@ -88,15 +70,6 @@ bool read_line(std::FILE* file, char* buffer, int size)
     return true;
 }
 
-bool begins_with_key(const char* line, const char* key)
-{
-    for (; *key != '\0'; ++line, ++key) {
-        if (*line == '\0' || lower(*line) != lower(*key))
-            return false;
-    }
-    return true;
-}
-
 // The value of a key line: from two characters after the key up to the
 // closing double quote that the product writes.
 void copy_key_value(char* field, const char* line, const char* key)
@@ -118,7 +91,7 @@ void read_options_file(std::FILE* file, char* header)
     char line[PATH_SIZE];
     while (read_line(file, line, PATH_SIZE)) {
         for (const OptionsKey& key : options_keys) {
-            if (begins_with_key(line, key.key))
+            if (starts_with_nocase(line, key.key))
                 copy_key_value(settings.*key.field, line, key.key);
         }
     }
@@ -212,4 +185,9 @@ void reset_previous_installation()
     settings.previous_options_dir[0] = '\0';
     settings.previous_script_dir[0] = '\0';
     settings.previous_found = 0;
+}
+
+bool needs_legacy_names(const char* version)
+{
+    return compare_version(version, "2.90") < 0;
 }

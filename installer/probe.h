@@ -15,3 +15,6 @@ const char* header_version(const char* header);
 // Beta ranges: options file 2.50 to 2.99; path file below 2.00 or 2.06 to 2.09.
 bool is_beta_options_version(const char* version);
 bool is_beta_path_file_version(const char* version);
+// True when `version` compares below "2.90" (four characters, without regard
+// to letter case; an empty version is below): legacy file names then apply.
+bool needs_legacy_names(const char* version);

@@ -73,8 +73,6 @@ intptr_t progress_bar_proc(OsWindow window, uint32_t message, uintptr_t first, i
         os_SetWindowWord(window, POSITION_WORD, static_cast<uint32_t>(first));
         os_InvalidateRcl(window, nullptr, 0);
         return 0;
-    case OS_MSG_1025:
-        return 0;
     case OS_RAW_PAINT:
         paint_progress(window);
         return 0;

@@ -49,6 +49,7 @@ struct EntryTable {
     char names[ENTRY_SLOTS][ENTRY_SLOT_SIZE];
     uint32_t sizes[ENTRY_SLOTS];
     uint32_t total_size;
+    uint32_t declared_entries;  // as the archive's end record declares them
 };
 
 extern InstallSettings settings;

@@ -5,9 +5,10 @@
 #include <cstring>
 
 #include "installer/catalogue.h"
+#include "installer/dialog_controls.h"
 #include "installer/file_system.h"
+#include "installer/install_choices.h"
 #include "installer/settings.h"
-#include "installer/worker.h"
 #include "windowlayer/os_layer.h"
 
 const ShortcutRow shortcut_rows[SHORTCUT_COUNT] = {
@@ -71,7 +72,7 @@ void build_shortcut(ShortcutLink* link, const char* folder, const ShortcutRow& r
 
 void create_shortcuts()
 {
-    os_SetWindowText(os_SubWin(settings.dialog_window, 309), catalogue_text(msg_status_folder));
+    show_status(catalogue_text(msg_status_folder));
     char title[PATH_SIZE];
     shortcut_folder_title(title, sizeof title, os_QuerySysValue(OS_SV_PLATFORM) == OS_PLATFORM_NT);
     folder_name_from_oem(title, sizeof title);

@@ -3,8 +3,6 @@
 // are all found there by bare name.
 #include "installer/startup.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -74,17 +72,6 @@ void run_install_dialog()
 
 }  // namespace
 
-bool regular_file_exists(const char* path)
-{
-    char native[PATH_SIZE];
-    if (!native_path(native, PATH_SIZE, path))
-        return false;
-    struct stat status;
-    if (stat(native, &status) != 0)
-        return false;
-    return (status.st_mode & S_IFMT) == S_IFREG;
-}
-
 bool enter_program_directory(OsModule module_instance)
 {
     char module_path[MODULE_PATH_SIZE] = {};
@@ -104,11 +91,6 @@ bool enter_program_directory(OsModule module_instance)
     else
         return false;           // a bare name: already where the program is
     return change_directory(module_path) == 0;
-}
-
-uint16_t add_window_class(const char* class_name, OsWindowProc procedure, int class_style, int icon_id)
-{
-    return os_RegisterClass(class_name, procedure, class_style, icon_id);
 }
 
 int probe_earlier_product()
@@ -134,7 +116,7 @@ int program_start(OsModule module_instance)
     } else {
         if (probe_earlier_product() != 0)
             settings.already_installed = 1;
-        add_window_class("ProgressBar", progress_bar_proc, 0, 0);
+        os_RegisterClass("ProgressBar", progress_bar_proc, 0, 0);
         run_install_dialog();
     }
 

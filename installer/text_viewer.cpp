@@ -9,8 +9,8 @@
 #include <memory>
 #include <new>
 
+#include "installer/file_system.h"
 #include "installer/settings.h"
-#include "installer/startup.h"
 
 const char* const document_names[DOCUMENT_COUNT] = {
     "DEVELOP.DOC", "VERSIONS.DOC", "PROBLEMS.DOC", "ISDN.DOC", "REGISTER.DOC", "FEATURES.DOC", "README.DOC",
@@ -92,7 +92,7 @@ void show_text_window(const char* text, const char* title)
 {
     ++text_windows_created;
     if (text_windows_created == 1)
-        add_window_class(TEXT_WINDOW_CLASS, text_window_proc, 0, 0);
+        os_RegisterClass(TEXT_WINDOW_CLASS, text_window_proc, 0, 0);
     OsWindow window = os_CreateTopWindow(TEXT_WINDOW_CLASS, title, settings.module_instance);
     if (window == nullptr)
         return;

@@ -1,21 +1,21 @@
 #include "installer/worker.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
-#include "engine/options.h"
-#include "engine/records.h"
+#include "engine/result_codes.h"
 #include "installer/catalogue.h"
+#include "installer/dialog_controls.h"
 #include "installer/driver.h"
 #include "installer/file_ops.h"
 #include "installer/file_system.h"
 #include "installer/imisc.h"
+#include "installer/install_choices.h"
+#include "installer/probe.h"
+#include "installer/settings.h"
 #include "installer/shortcuts.h"
 #include "windowlayer/os_layer.h"
 
-InstallChoices install_choices;
-std::atomic<int32_t> install_choices_taken{0};
 uint64_t installed_bytes = 0;
 uint32_t percent_done = 0;
 
@@ -29,32 +29,15 @@ constexpr const char* docs_list[] = {
 };
 constexpr const char* library_list[] = {"FENDRAKE.DLL", "VESKOS2.DLL", "VESKWIN.DLL"};
 
-constexpr int STATUS_LINE = 309;
-constexpr int PROGRESS_BAR = 308;
-constexpr int CHECK_OPTIONS = 303;
-constexpr int CHECK_PHONE_BOOK = 304;
-constexpr int CHECK_SCRIPTS = 305;
-
 void copy_text(char* field, int size, const char* text)
 {
     std::snprintf(field, size, "%s", text);
 }
 
-int checkbox_enabled(int id)
-{
-    return os_IsWindowEnabled(os_SubWin(settings.dialog_window, id)) != 0;
-}
-
-void set_status(const char* text)
-{
-    os_SetWindowText(os_SubWin(settings.dialog_window, STATUS_LINE), text);
-}
-
-// The progress bar repaints on the dialog thread; the send waits for it.
 void send_progress(uint32_t percent)
 {
     percent_done = percent;
-    os_SendMsg(os_SubWin(settings.dialog_window, PROGRESS_BAR), OS_MSG_PROGRESS, percent, 0);
+    show_progress(percent);
 }
 
 // Trace lines around the engine calls, written only where an error stream exists.
@@ -80,7 +63,7 @@ void trace_result(int result)
 // from extracting a partial list whatever the listing did.
 int listed_entry_count()
 {
-    if (end_record.total_entries > MAX_TABLE_ENTRIES)
+    if (entry_table.declared_entries > MAX_TABLE_ENTRIES)
         return -1;
     int count = 0;
     while (count < ENTRY_SLOTS && entry_table.names[count][0] != '\0') {
@@ -114,7 +97,7 @@ bool extract_all_entries()
             if (*c == '\\')
                 *c = '/';
         }
-        set_status(status);
+        show_status(status);
         result = extract_one_entry(entry_table.names[i]);
         // Both lines after the call: the engine's own messages come first.
         trace_entry(entry_table.names[i]);
@@ -184,7 +167,7 @@ bool copy_carried_over_data()
 
 void report_success()
 {
-    set_status(catalogue_text(msg_install_complete));
+    show_status(catalogue_text(msg_install_complete));
     show_info(catalogue_text(msg_all_done));
     if (settings.backups_made)
         show_info(catalogue_text(msg_backups_made));
@@ -220,48 +203,11 @@ bool finish_installation()
 
 }  // namespace
 
-void take_install_choices()
-{
-    InstallChoices& choices = install_choices;
-    copy_text(choices.existing_path, PATH_SIZE, settings.existing_path);
-    copy_text(choices.destination_path, PATH_SIZE, settings.destination_path);
-    copy_text(choices.log_path, PATH_SIZE, settings.log_path);
-    copy_text(choices.options_path, PATH_SIZE, settings.options_path);
-    copy_text(choices.script_path, PATH_SIZE, settings.script_path);
-    copy_text(choices.upload_path, PATH_SIZE, settings.upload_path);
-    copy_text(choices.download_path, PATH_SIZE, settings.download_path);
-    copy_text(choices.previous_options_dir, PATH_SIZE, settings.previous_options_dir);
-    copy_text(choices.previous_script_dir, PATH_SIZE, settings.previous_script_dir);
-    copy_text(choices.previous_version, VERSION_SIZE, settings.previous_version);
-    choices.copy_options = settings.copy_options;
-    choices.copy_phone_book = settings.copy_phone_book;
-    choices.copy_scripts = settings.copy_scripts;
-    choices.options_enabled = checkbox_enabled(CHECK_OPTIONS);
-    choices.phone_book_enabled = checkbox_enabled(CHECK_PHONE_BOOK);
-    choices.scripts_enabled = checkbox_enabled(CHECK_SCRIPTS);
-    choices.renaming_failed = 0;
-    install_choices_taken = 1;
-}
-
 uint32_t progress_percent(uint64_t done, uint64_t total)
 {
     if (total == 0 || done >= total)
         return 100;
     return static_cast<uint32_t>(done * 100 / total);
-}
-
-bool needs_legacy_names(const char* version)
-{
-    constexpr char first_current[] = "2.90";
-    for (int i = 0; i < 4; ++i) {
-        int have = std::tolower(static_cast<unsigned char>(version[i]));
-        int want = std::tolower(static_cast<unsigned char>(first_current[i]));
-        if (have != want)
-            return have < want;
-        if (have == '\0')
-            break;
-    }
-    return false;
 }
 
 void install_worker(uint32_t /*parameter*/)

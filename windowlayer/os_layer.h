@@ -23,7 +23,6 @@ enum : uint32_t {
     OS_RAW_CLOSE = 16,
     OS_RAW_INITDIALOG = 0x0110,
     OS_RAW_COMMAND = 0x0111,
-    OS_MSG_1025 = 1025,
     OS_MSG_PROGRESS = 1026,  // progress position to the bar; end of run to the dialog
 };
 
@@ -86,7 +85,7 @@ constexpr int32_t OS_PLATFORM_NT = 4;
 
 // --- Layer lifecycle and threads ---------------------------------------------
 int os_Initialize(OsModule instance, const char* directory, int flags);
-int os_InitWinThread(OsThreadRecord* record, int a, int b);
+int os_InitWinThread(OsThreadRecord* record, int reserved, int also_reserved);  // reserved: 0
 int os_CleanupWinThread(OsThreadRecord* record);
 int os_CreateThread(OsThreadProc function, uint32_t parameter);
 
@@ -107,7 +106,7 @@ int os_EnableWindow(OsWindow window, int state);
 int os_ShowWindow(OsWindow window, int state);
 int os_IsWindowEnabled(OsWindow window);
 int os_SetFocus(OsWindow window);
-int os_ContrlMgr(OsWindow edit, int a, int limit, int b);  // (edit, 0, 259, 0): text limit
+int os_ContrlMgr(OsWindow edit, int reserved, int limit, int also_reserved);  // text limit; reserved: 0
 int os_SetFontNameSize(OsWindow window, const char* font); // "8.Courier"
 int os_QueryWinPos(OsWindow window, OsWinPos* position);
 int os_SetWinPos(OsWindow window, int order, int x, int y, int width, int height, int flags);
@@ -140,7 +139,10 @@ int os_DeleteObject(OsHandle object);
 
 // --- System, profile, files, modules -----------------------------------------
 int32_t os_QuerySysValue(int32_t index);
-int os_IniMgr(int operation, int a, const char* application, const char* key, char* buffer, int* size);
+// Operation 2 reads the key of application into buffer (*size bytes; the
+// length read with its terminator comes back in *size); non-zero when found.
+// reserved: 0.
+int os_IniMgr(int operation, int reserved, const char* application, const char* key, char* buffer, int* size);
 int os_QueryCWD(char* buffer, int size);
 OsModule os_LoadModule(const char* file_name);
 int os_FreeModule(OsModule module);

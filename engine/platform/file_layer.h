@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/file_replace.h"
+
 // <wingdi.h> defines BEGIN_PATH as a printer escape; the mode below wins.
 #ifdef BEGIN_PATH
 #undef BEGIN_PATH
@@ -97,13 +99,3 @@ struct DirScan {
 DirScan* open_dir_scan(const char* dir);
 DirScan* read_dir_scan(DirScan* scan);  // null when no more names
 void close_dir_scan(DirScan* scan);
-
-// ---- Replacing a file by a finished copy (the installer's file copy) ----
-
-// Puts the file `from` in the place of `to` in one step, replacing an
-// existing `to`; when that fails both files stay as they were.
-bool replace_file(const char* from, const char* to);
-// Gives `to` the attributes of `from` that a system file copy carries over:
-// read-only, hidden, system and archive on Windows, the permission bits
-// elsewhere. False when they could not be read or set.
-bool copy_file_attributes(const char* from, const char* to);

@@ -10,7 +10,7 @@
 #include "installer/dialog.h"
 #include "installer/settings.h"
 #include "installer/text_viewer.h"
-#include "installer/worker.h"
+#include "installer/install_choices.h"
 #include "tests/support/installer_scratch.h"
 #include "windowlayer/headless/headless.h"
 

@@ -44,6 +44,8 @@ ZipArchive listing_archive()
 // A host that keeps what the listing hands it.
 struct ListingRecord {
     int listings = 0;
+    std::string archive;
+    uint32_t declared_entries = 0;
     std::vector<std::string> names;
     std::vector<uint32_t> sizes;
     int totals = 0;
@@ -53,8 +55,10 @@ struct ListingRecord {
 ListingRecord record;
 
 constexpr EngineHost recording_host = {
-    [] {
+    [](const char* archive, uint32_t declared_entries) {
         ++record.listings;
+        record.archive = archive;
+        record.declared_entries = declared_entries;
         record.names.clear();
         record.sizes.clear();
     },
@@ -101,6 +105,8 @@ TEST_F(Listing, VerboseFormatIsByteExactAndHandsEveryEntryToTheHost)
               "   2202            1462  34%                              6      \n");
     // Names as read (case converted, control bytes as they are), not as shown.
     EXPECT_EQ(record.listings, 1);
+    EXPECT_EQ(record.archive, "test.zip");
+    EXPECT_EQ(record.declared_entries, 6u);
     EXPECT_EQ(record.names,
               (std::vector<std::string>{"readme.txt", "data/Bin.dat", "empty", "grow", "secret", "a\001b"}));
     EXPECT_EQ(record.sizes, (std::vector<uint32_t>{1000, 1000, 0, 100, 100, 2}));

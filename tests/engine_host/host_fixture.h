@@ -13,7 +13,7 @@
 
 #include "engine/host.h"
 #include "installer/engine_host.h"
-#include "installer/overwrite_rule.h"
+#include "installer/overwrite_questions.h"
 #include "installer/settings.h"
 #include "tests/support/engine_capture.h"
 #include "tests/support/zip_writer.h"

@@ -12,7 +12,7 @@
 #include "installer/catalogue.h"
 #include "installer/imisc.h"
 #include "installer/settings.h"
-#include "installer/worker.h"
+#include "installer/install_choices.h"
 #include "tests/support/installer_harness.h"
 #include "windowlayer/headless/headless.h"
 #include "windowlayer/os_layer.h"

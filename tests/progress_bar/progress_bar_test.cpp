@@ -19,7 +19,7 @@ protected:
         headless_reset();
         reset_install_settings();
         headless_set_sys_value(OS_SV_COLOUR, static_cast<int32_t>(LIT_COLOUR));
-        ASSERT_NE(add_window_class("ProgressBar", progress_bar_proc, 0, 0), 0);
+        ASSERT_NE(os_RegisterClass("ProgressBar", progress_bar_proc, 0, 0), 0);
     }
     void TearDown() override { headless_reset(); }
 
@@ -103,13 +103,11 @@ TEST_F(ProgressBarTest, ANarrowControlDrawsOnlyItsFrames)
     EXPECT_EQ(headless_live_objects(), 0);
 }
 
-TEST_F(ProgressBarTest, PositionRepaintsAndMessage1025ChangesNothing)
+TEST_F(ProgressBarTest, PositionRepaints)
 {
     OsWindow bar = make_bar(200, 20);
     int before = headless_painting(bar).invalidations;
     os_SendMsg(bar, OS_MSG_PROGRESS, 35, 0);
-    EXPECT_EQ(headless_painting(bar).invalidations, before + 1);
-    EXPECT_EQ(os_SendMsg(bar, OS_MSG_1025, 80, 0), 0);
     EXPECT_EQ(headless_painting(bar).invalidations, before + 1);
     EXPECT_EQ(os_QueryWindowWord(bar, 0), 35u);
     EXPECT_EQ(solid_blocks(headless_paint(bar)), 7);

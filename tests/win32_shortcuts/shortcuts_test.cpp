@@ -15,7 +15,7 @@
 #include "installer/catalogue.h"
 #include "installer/settings.h"
 #include "installer/shortcuts.h"
-#include "installer/worker.h"
+#include "installer/install_choices.h"
 #include "windowlayer/headless/headless.h"
 
 namespace {

@@ -15,6 +15,8 @@
 #include "installer/catalogue.h"
 #include "installer/driver.h"
 #include "installer/file_system.h"
+#include "installer/install_choices.h"
+#include "installer/probe.h"
 #include "installer/settings.h"
 #include "installer/worker.h"
 #include "tests/support/installer_harness.h"

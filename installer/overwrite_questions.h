@@ -1,4 +1,4 @@
-// The installer's rule for an existing file that the engine is about to
+// The installer's questions for an existing file that the engine is about to
 // replace and that no engine option settles: files are replaced silently
 // except the user's data files and the default option files, which are
 // replaced only after a question and with a backup copy kept beside them.

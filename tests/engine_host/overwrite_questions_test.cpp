@@ -1,4 +1,4 @@
-// The installer's overwrite rule as the engine meets it, one entry per call:
+// The installer's overwrite questions as the engine meets them, one entry per call:
 // questions through the window layer, one answer for all option files per
 // process, and backups beside replaced files.
 #include <cstdio>
@@ -9,7 +9,7 @@
 
 #include "engine/options.h"
 #include "installer/driver.h"
-#include "installer/worker.h"
+#include "installer/install_choices.h"
 #include "tests/engine_host/host_fixture.h"
 
 namespace {

@@ -1,15 +1,16 @@
-// The installer's overwrite rule. Its answer about the option files is kept
-// for the whole process, across engine calls, so the question is asked once
-// per setup run.
-#include "installer/overwrite_rule.h"
+// The installer's questions before an existing file is replaced, and the
+// backups it keeps. Its answer about the option files is kept for the whole
+// process, across engine calls, so the question is asked once per setup run.
+#include "installer/overwrite_questions.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "engine/options.h"
+#include "engine/host.h"
 #include "installer/catalogue.h"
-#include "installer/file_ops.h"
+#include "installer/file_system.h"
 #include "installer/settings.h"
+#include "installer/text_compare.h"
 
 int options_overwrite_always = 0;
 int options_overwrite_never = 0;
@@ -29,25 +30,6 @@ constexpr const char* option_files_list[] = {
 
 constexpr int QUESTION_SIZE = 512;
 
-char ascii_lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// True when name ends with tail, letter case ignored; a shorter name never does.
-bool ends_with_nocase(const char* name, const char* tail)
-{
-    size_t name_length = std::strlen(name);
-    size_t tail_length = std::strlen(tail);
-    if (name_length < tail_length)
-        return false;
-    const char* end = name + name_length - tail_length;
-    for (size_t i = 0; i < tail_length; ++i)
-        if (ascii_lower(end[i]) != ascii_lower(tail[i]))
-            return false;
-    return true;
-}
-
 // Puts name in place of the first "%s" of the catalogue text. The text is
 // not used as a format, so a '%' in a file name is harmless.
 void fill_in_name(char* out, int size, const char* text, const char* name)
@@ -65,13 +47,13 @@ void fill_in_name(char* out, int size, const char* text, const char* name)
 // False when no backup could be made; the caller then keeps the file.
 bool back_up_existing_file(const char* path)
 {
-    char backup[ENTRY_NAME_SIZE];
+    char backup[HOST_PATH_SIZE];
     if (!make_backup_name(path, backup, sizeof backup))
         return false;
     // A name that already carries the '0' would be copied onto itself.
     if (std::strcmp(backup, path) == 0)
         return false;
-    if (!copy_file_mapped(path, backup, false))
+    if (!copy_file_replacing(path, backup))
         return false;
     settings.backups_made = 1;
     return true;
