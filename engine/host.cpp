@@ -10,7 +10,7 @@ namespace {
 
 void no_listing_record(const char*, uint32_t) {}
 
-int no_entry_record(const char*, uint32_t)
+int no_entry_record(const char*, uint32_t, uint32_t)
 {
     return RC_OK;
 }

@@ -19,10 +19,11 @@ struct EngineHost {
     // what this one lists.
     void (*listing_started)(const char* archive, uint32_t declared_entries);
     // A listed entry: its name as read from the central directory (before
-    // control bytes are escaped for display) and its uncompressed size.
-    // RC_OK, or a result code the listing keeps when it is higher, when the
-    // host cannot record the entry (the host writes its own message).
-    int (*entry_listed)(const char* name, uint32_t uncompressed_size);
+    // control bytes are escaped for display), its uncompressed size and the
+    // CRC-32 the directory gives for its data. RC_OK, or a result code the
+    // listing keeps when it is higher, when the host cannot record the entry
+    // (the host writes its own message).
+    int (*entry_listed)(const char* name, uint32_t uncompressed_size, uint32_t crc32);
     // The listing showed its totals: the sum, modulo 2^32, of the uncompressed
     // sizes of the listed entries. Not called when the totals are not shown.
     void (*listing_totalled)(uint32_t total_uncompressed);

@@ -58,9 +58,9 @@ void format_ratio(char* text, size_t size, uint32_t uncompressed, uint32_t compr
 
 // Hands the entry to the host; a host that cannot record it raises the
 // listing's error level.
-void record_entry(ListingState& state, uint32_t size)
+void record_entry(ListingState& state, uint32_t size, uint32_t crc32)
 {
-    int result = engine_host->entry_listed(entry_name, size);
+    int result = engine_host->entry_listed(entry_name, size, crc32);
     if (result > state.error_level)
         state.error_level = result;
 }
@@ -85,7 +85,7 @@ void list_one_entry(ListingState& state)
                     month, day, year, hour, minute, mark);
     }
     print_entry_name(entry_name);
-    record_entry(state, h.uncompressed_size);
+    record_entry(state, h.uncompressed_size, h.crc32);
     state.total_uncompressed += h.uncompressed_size;
     state.total_compressed += shown_compressed;
     ++state.members;

@@ -31,7 +31,7 @@ void start_table(const char* archive, uint32_t declared_entries)
 // Records the entry in the table. An archive with more entries or longer
 // names than the table holds is refused once, and the table is left empty
 // so that nobody works from a partial list.
-int record_entry(const char* name, uint32_t size)
+int record_entry(const char* name, uint32_t size, uint32_t /*crc32*/)
 {
     if (filling.table_refused)
         return RC_OK;

@@ -48,6 +48,7 @@ struct ListingRecord {
     uint32_t declared_entries = 0;
     std::vector<std::string> names;
     std::vector<uint32_t> sizes;
+    std::vector<uint32_t> crcs;
     int totals = 0;
     uint32_t total = 0;
     int refuse_with = RC_OK;  // what entry_listed answers
@@ -61,10 +62,12 @@ constexpr EngineHost recording_host = {
         record.declared_entries = declared_entries;
         record.names.clear();
         record.sizes.clear();
+        record.crcs.clear();
     },
-    [](const char* name, uint32_t size) {
+    [](const char* name, uint32_t size, uint32_t crc32) {
         record.names.push_back(name);
         record.sizes.push_back(size);
+        record.crcs.push_back(crc32);
         return record.refuse_with;
     },
     [](uint32_t total) {
@@ -110,6 +113,7 @@ TEST_F(Listing, VerboseFormatIsByteExactAndHandsEveryEntryToTheHost)
     EXPECT_EQ(record.names,
               (std::vector<std::string>{"readme.txt", "data/Bin.dat", "empty", "grow", "secret", "a\001b"}));
     EXPECT_EQ(record.sizes, (std::vector<uint32_t>{1000, 1000, 0, 100, 100, 2}));
+    EXPECT_EQ(record.crcs, (std::vector<uint32_t>{0x114ad5ff, 0x7d9c564d, 0, 0x60e34d5b, 0xac1af51a, 0x8fe62899}));
     EXPECT_EQ(record.totals, 1);
     EXPECT_EQ(record.total, 2202u);
 }

@@ -35,7 +35,7 @@ int logged_approval(const char* path, int* result)
 
 constexpr EngineHost questioned_host = {
     [](const char*, uint32_t) {},
-    [](const char*, uint32_t) { return static_cast<int>(RC_OK); },
+    [](const char*, uint32_t, uint32_t) { return static_cast<int>(RC_OK); },
     [](uint32_t) {},
     logged_approval,
 };

@@ -22,8 +22,8 @@ int keep_existing(const char* path, int*)
     return 0;
 }
 
-void no_listing() {}
-int no_entry(const char*, uint32_t)
+void no_listing(const char*, uint32_t) {}
+int no_entry(const char*, uint32_t, uint32_t)
 {
     return RC_OK;
 }

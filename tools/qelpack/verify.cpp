@@ -27,18 +27,20 @@ constexpr int ENGINE_OK = 0;
 struct HostListing {
     std::vector<std::string> names;
     std::vector<uint32_t> sizes;
+    std::vector<uint32_t> crcs;
     bool totalled = false;
     uint32_t total = 0;
 };
 
 HostListing host_listing;
 
-void listing_started() { host_listing = HostListing{}; }
+void listing_started(const char*, uint32_t) { host_listing = HostListing{}; }
 
-int entry_listed(const char* name, uint32_t size)
+int entry_listed(const char* name, uint32_t size, uint32_t crc32)
 {
     host_listing.names.push_back(name);
     host_listing.sizes.push_back(size);
+    host_listing.crcs.push_back(crc32);
     return ENGINE_OK;
 }
 
@@ -68,9 +70,9 @@ int call_engine(std::vector<std::string> arguments)
     return engine_main(static_cast<int>(arguments.size()), vector.data());
 }
 
-// Lists the archive with the engine's standard output caught in file (the
-// listing's lines carry the CRC-32, which the host is not handed).
-bool list_archive(const std::string& archive, const std::string& file, std::string& text, int& result)
+// Lists the archive into the recording host, with the engine's standard
+// output (the listing's lines, of no use to the report) caught in file.
+bool list_archive(const std::string& archive, const std::string& file, int& result)
 {
     std::fflush(stdout);
     int saved = dup_fd(fileno(stdout));
@@ -92,35 +94,8 @@ bool list_archive(const std::string& archive, const std::string& file, std::stri
     dup2_fd(saved, fileno(stdout));
     close_fd(saved);
     std::clearerr(stdout);
-    bool read = read_whole_file(file, text);
     std::remove(file.c_str());
-    return read;
-}
-
-struct ListedLine {
-    uint32_t crc;
-    std::string name;
-};
-
-// The entry lines of a verbose listing: size, method, compressed size, ratio,
-// date, time, CRC-32, two blanks, the case mark and the name.
-std::vector<ListedLine> entry_lines(const std::string& text)
-{
-    std::vector<ListedLine> lines;
-    size_t start = 0;
-    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        unsigned long size, compressed, crc;
-        char method[16], ratio[16], date[16], time[16];
-        int used = 0;
-        if (std::sscanf(line.c_str(), "%lu %15s %lu %15s %15s %15s %8lx%n", &size, method, &compressed, ratio, date,
-                        time, &crc, &used) == 7 &&
-            line.size() > static_cast<size_t>(used) + 3 && line.compare(used, 2, "  ") == 0)
-            lines.push_back(ListedLine{static_cast<uint32_t>(crc), line.substr(used + 3)});
-    }
-    return lines;
+    return true;
 }
 
 bool differs(const std::string& archive, const std::string& what)
@@ -130,21 +105,20 @@ bool differs(const std::string& archive, const std::string& what)
     return false;
 }
 
-bool compare_listing(const std::string& archive, const std::vector<ProductFile>& files,
-                     const std::vector<ListedLine>& lines)
+bool compare_listing(const std::string& archive, const std::vector<ProductFile>& files)
 {
-    if (host_listing.names.size() != files.size() || lines.size() != files.size())
+    if (host_listing.names.size() != files.size())
         return differs(archive, std::to_string(host_listing.names.size()) + " entries for " +
                                     std::to_string(files.size()) + " files");
     uint32_t total = 0;
     for (size_t i = 0; i < files.size(); ++i) {
         const ProductFile& file = files[i];
-        if (host_listing.names[i] != file.name || lines[i].name != file.name)
+        if (host_listing.names[i] != file.name)
             return differs(archive, "entry " + host_listing.names[i] + " where " + file.name + " belongs");
         if (host_listing.sizes[i] != file.size)
             return differs(archive, file.name + ": size " + std::to_string(host_listing.sizes[i]) + " for " +
                                         std::to_string(file.size));
-        if (lines[i].crc != file.crc)
+        if (host_listing.crcs[i] != file.crc)
             return differs(archive, file.name + ": CRC-32 other than the file's");
         total += static_cast<uint32_t>(file.size);
     }
@@ -164,13 +138,12 @@ bool verify_archive(const std::string& archive, const std::vector<ProductFile>& 
                      archive.c_str(), result);
         return false;
     }
-    std::string text;
-    if (!list_archive(archive, scratch_file, text, result))
+    if (!list_archive(archive, scratch_file, result))
         return false;
     if (result != ENGINE_OK) {
         std::fprintf(stderr, "qelpack: error: %s: the engine's listing of the archive fails (result %d)\n",
                      archive.c_str(), result);
         return false;
     }
-    return compare_listing(archive, files, entry_lines(text));
+    return compare_listing(archive, files);
 }
