@@ -341,7 +341,8 @@ def bench_corpus(kind, archive):
 def legacy_method_archive(fixtures, copies, methods, archive):
     """Copies of the fixture archives' entries of the given methods, under new
     names; no compressor is needed."""
-    entries = [e for _, blob in fixture_archives(fixtures) for e in local_entries(blob) if e.method in methods]
+    entries = [e for _, blob in fixture_archives(fixtures) for e in local_entries(blob)
+               if e.method in methods]
     if not entries:
         sys.exit("no entries of methods %s in %s" % (sorted(methods), fixtures))
     copied = []
@@ -380,17 +381,17 @@ def fuzz_seeds(corpus, fixtures):
         zip_archive(buffer, entries, method, (2002, 9, 1, 12, 0, 0), comment=comment)
         return buffer.getvalue()
 
-    text = b"".join(b"line %d of the QEL demo text, with some repetition\r\n" % i for i in range(60))
-    binary = bytes((i * 7 + (i >> 3)) & 0xFF for i in range(3000))
+    demo_text = b"".join(b"line %d of the QEL demo text, with some repetition\r\n" % i for i in range(60))
+    pattern = bytes((i * 7 + (i >> 3)) & 0xFF for i in range(3000))
     put("archive", zip_bytes([], zipfile.ZIP_STORED))
-    put("archive", zip_bytes([("README.DOC", text)], zipfile.ZIP_STORED, b"demo comment"))
-    put("archive", zip_bytes([("README.DOC", text), ("BIN/DATA.BIN", binary)], zipfile.ZIP_DEFLATED))
-    put("archive", zip_bytes([("OPTIONS/STANDARD.QPA", text[:300]), ("SCRIPT/A/B.QRX", b"x"), ("LOG/", b"")],
-                             zipfile.ZIP_DEFLATED))
+    put("archive", zip_bytes([("README.DOC", demo_text)], zipfile.ZIP_STORED, b"demo comment"))
+    put("archive", zip_bytes([("README.DOC", demo_text), ("BIN/DATA.BIN", pattern)], zipfile.ZIP_DEFLATED))
+    put("archive", zip_bytes([("OPTIONS/STANDARD.QPA", demo_text[:300]), ("SCRIPT/A/B.QRX", b"x"),
+                              ("LOG/", b"")], zipfile.ZIP_DEFLATED))
     for level in (0, 1, 6, 9):
-        for data in (text, binary, b"", b"a"):
+        for data in (demo_text, pattern, b"", b"a"):
             put("inflate", raw_seed(0, len(data), zlib_raw(data, level)))
-    put("inflate", raw_seed(0, len(text), zlib_raw(text, 6, 15, 9, zlib.Z_FIXED)))
+    put("inflate", raw_seed(0, len(demo_text), zlib_raw(demo_text, 6, 15, 9, zlib.Z_FIXED)))
     if fixtures:
         for _, blob in fixture_archives(fixtures):
             put("archive", blob)
@@ -850,29 +851,30 @@ def reference_corpus(out, legacy, tool):
 def main():
     parser = argparse.ArgumentParser(description="Writes one of the project's ZIP corpora.")
     kinds = parser.add_subparsers(dest="kind", required=True)
-    bench = kinds.add_parser("bench", help="a benchmark corpus (bench/run.sh)")
-    bench.add_argument("corpus", choices=["mixed", "text"])
-    bench.add_argument("archive")
-    methods = kinds.add_parser("legacy-methods", help="copies of legacy-method entries (bench/legacy.sh)")
-    methods.add_argument("fixtures")
-    methods.add_argument("copies", type=int)
-    methods.add_argument("methods", help="comma-separated method numbers")
-    methods.add_argument("archive")
-    seeds = kinds.add_parser("fuzz-seeds", help="the fuzzers' seeds (scripts/fuzz.sh)")
-    seeds.add_argument("dir")
-    seeds.add_argument("fixtures", nargs="?")
-    reference = kinds.add_parser("reference", help="the reference corpus (scripts/reference.sh)")
-    reference.add_argument("dir")
-    reference.add_argument("--legacy", default=os.path.join(ROOT, "tests", "fixtures", "legacy"))
-    reference.add_argument("--tool", help="legacy_streams program (imploded, shrunk, reduced data)")
+    bench_kind = kinds.add_parser("bench", help="a benchmark corpus (bench/run.sh)")
+    bench_kind.add_argument("corpus", choices=["mixed", "text"])
+    bench_kind.add_argument("archive")
+    methods_kind = kinds.add_parser("legacy-methods", help="copies of legacy-method entries (bench/legacy.sh)")
+    methods_kind.add_argument("fixtures")
+    methods_kind.add_argument("copies", type=int)
+    methods_kind.add_argument("methods", help="comma-separated method numbers")
+    methods_kind.add_argument("archive")
+    seeds_kind = kinds.add_parser("fuzz-seeds", help="the fuzzers' seeds (scripts/fuzz.sh)")
+    seeds_kind.add_argument("dir")
+    seeds_kind.add_argument("fixtures", nargs="?")
+    reference_kind = kinds.add_parser("reference", help="the reference corpus (scripts/reference.sh)")
+    reference_kind.add_argument("dir")
+    reference_kind.add_argument("--legacy", default=os.path.join(ROOT, "tests", "fixtures", "legacy"))
+    reference_kind.add_argument("--tool", help="legacy_streams program (imploded, shrunk, reduced data)")
     args = parser.parse_args()
     if args.kind == "bench":
         bench_corpus(args.corpus, args.archive)
     elif args.kind == "legacy-methods":
-        legacy_method_archive(args.fixtures, args.copies, {int(m) for m in args.methods.split(",")}, args.archive)
+        methods = {int(m) for m in args.methods.split(",")}
+        legacy_method_archive(args.fixtures, args.copies, methods, args.archive)
     elif args.kind == "fuzz-seeds":
-        if args.fixtures and not os.path.isdir(args.fixtures):
-            sys.exit("corpus.py: no fixture folder %s" % args.fixtures)  # the seeds would lack the legacy methods
+        if args.fixtures and not os.path.isdir(args.fixtures):  # the seeds would lack the legacy methods
+            sys.exit("corpus.py: no fixture folder %s" % args.fixtures)
         fuzz_seeds(args.dir, args.fixtures)
     else:
         reference_corpus(os.path.abspath(args.dir), args.legacy, args.tool)
