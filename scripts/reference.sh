@@ -61,5 +61,5 @@ if cmp -s "$REF_RECORD" "$OUT/record-current.txt"; then
     exit 0
 fi
 echo "DIFFERENT from ${REF} (${SHA:0:12}); first differences:"
-diff -u "$REF_RECORD" "$OUT/record-current.txt" | head -60
+diff -u "$REF_RECORD" "$OUT/record-current.txt" | head -60 || true   # head ends diff early: not an error
 exit 1
