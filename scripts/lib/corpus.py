@@ -4,10 +4,7 @@ the same tools give the same files on every run, but for the times bsdtar
 records of its input (when the reference corpus was written).
 
   corpus.py bench mixed|text ARCHIVE
-      the benchmark corpora of bench/run.sh, deflate level 6:
-        mixed  60 files, about 165 MB: two thirds text, one third random data
-               followed by zero runs
-        text   text only, of several kinds (prose, source code, logs, tables)
+      a benchmark corpus of bench/run.sh (described there), deflate level 6
   corpus.py legacy-methods FIXTURES COPIES METHODS ARCHIVE
       COPIES entries of the given methods (comma-separated) for bench/legacy.sh,
       their raw data, headers and CRCs copied unchanged from the fixture archives
