@@ -20,7 +20,7 @@ only=${1:-}
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -DQEL_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
 cmake --build build/fuzz -j"$(nproc)" >/dev/null || { cmake --build build/fuzz 2>&1 | tail -30; exit 1; }
 
-python3 tests/fuzz/make_seeds.py tests/fuzz/corpus tests/fixtures/legacy >/dev/null || exit 1
+python3 scripts/lib/corpus.py fuzz-seeds tests/fuzz/corpus tests/fixtures/legacy >/dev/null || exit 1
 
 status=0 passed=0 failed=0
 for exe in build/fuzz/tests/fuzz/*_fuzzer; do

@@ -16,7 +16,8 @@
 # out/refs/ (not under version control); a reference is built once per commit.
 set -euo pipefail
 
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
+source "$(dirname "$0")/lib/qextract.bash"
+ROOT=$QEL_ROOT
 OUT=$ROOT/out/reference
 CORPUS=$OUT/corpus
 REF=""
@@ -24,44 +25,35 @@ LEGACY=$ROOT/tests/fixtures/legacy
 QEXTRACT=""
 JOBS=2
 REGENERATE=0
-while [[ $# -gt 0 ]]; do
-    case $1 in
-    --ref) REF=$2; shift 2 ;;
-    --legacy) LEGACY=$2; shift 2 ;;
-    --qextract) QEXTRACT=$2; shift 2 ;;
-    --jobs) JOBS=$2; shift 2 ;;
-    --regenerate) REGENERATE=1; shift ;;
-    *) echo "usage: $0 [--ref REF] [--legacy DIR] [--qextract PATH] [--jobs N] [--regenerate]" >&2; exit 2 ;;
-    esac
-done
+parse_options "--ref REF REF" "--legacy LEGACY DIR" "--qextract QEXTRACT PATH" "--jobs JOBS N" \
+    "--regenerate REGENERATE=1" -- "$@"
 [[ -n $REF ]] || REF=$(git -C "$ROOT" merge-base HEAD main)
 SHA=$(git -C "$ROOT" rev-parse --verify "$REF^{commit}")
 mkdir -p "$OUT"
 
 # The corpus, with the legacy-method streams of the test encoders.
-if [[ $REGENERATE == 1 || ! -f $CORPUS/skipped.txt ]]; then
-    g++ -O2 -std=c++20 -I"$ROOT" "$ROOT/tools/reference/legacy_streams.cpp" \
+if [[ $REGENERATE == 1 || ! -f $CORPUS/skipped.txt || $ROOT/scripts/lib/corpus.py -nt $CORPUS/skipped.txt ]]; then
+    g++ -O2 -std=c++20 -I"$ROOT" "$ROOT/tests/tools/reference/legacy_streams.cpp" \
         "$ROOT"/tests/support/{implode,shrink,reduce}_encoder.cpp -o "$OUT/legacy_streams"
     rm -rf "$CORPUS"
-    python3 "$ROOT/tools/reference/make_corpus.py" "$CORPUS" --legacy "$LEGACY" --tool "$OUT/legacy_streams"
+    python3 "$ROOT/scripts/lib/corpus.py" reference "$CORPUS" --legacy "$LEGACY" --tool "$OUT/legacy_streams"
 fi
 
 # The reference qextract, built once per commit.
-REF_BIN=$("$ROOT/scripts/build-ref.sh" "$SHA")
+REF_BIN=$(qextract_of_ref "$SHA")
 
 if [[ -z $QEXTRACT ]]; then
-    cmake -S "$ROOT" -B "$ROOT/build/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build "$ROOT/build/native" -j2 --target qextract >/dev/null
+    build_qextract "$ROOT" "$ROOT/build/native"
     QEXTRACT=$ROOT/build/native/tools/qextract
 fi
 
 REF_RECORD=$OUT/record-$SHA.txt
-if [[ ! -f $REF_RECORD || $CORPUS/skipped.txt -nt $REF_RECORD || $ROOT/tools/reference/record.py -nt $REF_RECORD ]]; then
+if [[ ! -f $REF_RECORD || $CORPUS/skipped.txt -nt $REF_RECORD || $ROOT/tests/tools/reference/record.py -nt $REF_RECORD ]]; then
     echo "recording the reference"
-    python3 "$ROOT/tools/reference/record.py" "$REF_BIN" "$CORPUS" "$REF_RECORD" --jobs "$JOBS"
+    python3 "$ROOT/tests/tools/reference/record.py" "$REF_BIN" "$CORPUS" "$REF_RECORD" --jobs "$JOBS"
 fi
 echo "recording $QEXTRACT"
-python3 "$ROOT/tools/reference/record.py" "$QEXTRACT" "$CORPUS" "$OUT/record-current.txt" --jobs "$JOBS"
+python3 "$ROOT/tests/tools/reference/record.py" "$QEXTRACT" "$CORPUS" "$OUT/record-current.txt" --jobs "$JOBS"
 
 size=$(du -sm "$CORPUS" | cut -f1)
 if cmp -s "$REF_RECORD" "$OUT/record-current.txt"; then
@@ -69,5 +61,5 @@ if cmp -s "$REF_RECORD" "$OUT/record-current.txt"; then
     exit 0
 fi
 echo "DIFFERENT from ${REF} (${SHA:0:12}); first differences:"
-diff -u "$REF_RECORD" "$OUT/record-current.txt" | head -60
+diff -u "$REF_RECORD" "$OUT/record-current.txt" | head -60 || true   # head ends diff early: not an error
 exit 1

@@ -20,8 +20,8 @@ cd "$(dirname "$0")/.."
 source_dir=$PWD
 build=$(cd "${BUILD_DIR:-build/win}" && pwd)
 out=$source_dir/out/demo
-run=$source_dir/cmake/wine-run
-driver=$build/tools/uidriver.exe
+run=$source_dir/scripts/wine/run.sh
+driver=$build/tests/tools/uidriver.exe
 setup_exe=$build/installer/setup.exe
 qelpack=$build/tools/qelpack/qelpack.exe
 export QEL_WINEPREFIX=$out/wineprefix
@@ -43,10 +43,10 @@ source scripts/lib/uidriver.bash
 
 # The prefix made completely before anything runs on it; one wineserver for
 # the whole demo, its desktop brought up by one short program first.
-cmake/wine-prefix make "$QEL_WINEPREFIX"
+scripts/wine/prefix.sh make "$QEL_WINEPREFIX"
 WINEPREFIX=$QEL_WINEPREFIX wineserver -p 900
 trap 'WINEPREFIX=$QEL_WINEPREFIX wineserver -k 2>/dev/null || true' EXIT
-cmake/wine-prefix warm "$QEL_WINEPREFIX" "$driver" list
+scripts/wine/prefix.sh warm "$QEL_WINEPREFIX" "$driver" list
 
 drive() { uidriver_call "$@"; }
 shot() { import -window root "$out/$1.png" && echo "screenshot out/demo/$1.png"; }

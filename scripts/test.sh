@@ -19,5 +19,5 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 
 run scripts/with-display.sh ctest --test-dir build/win --output-on-failure
 
-[ -x scripts/fuzz.sh ] && run scripts/fuzz.sh --smoke
+run scripts/fuzz.sh --smoke
 exit $status

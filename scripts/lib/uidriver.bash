@@ -1,6 +1,6 @@
-# Bounded calls of the automation driver (tools/uidriver) under wine, for the
+# Bounded calls of the automation driver (tests/tools/uidriver) under wine, for the
 # scripts that drive setup.exe: the GUI scenarios and the demo.
-#   run=cmake/wine-run driver=.../uidriver.exe; source scripts/lib/uidriver.bash
+#   run=scripts/wine/run.sh driver=.../uidriver.exe; source scripts/lib/uidriver.bash
 #
 # A wine process can hang at its start and never return, so no single driver
 # call is trusted with a long wait: every call is ended from outside when it

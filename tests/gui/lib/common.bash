@@ -10,15 +10,15 @@ source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/lib/uidriver.bash"
 gui_begin() {
   set -u
   build=$(cd "$2" && pwd)
-  run="$3/cmake/wine-run"
-  driver="$build/tools/uidriver.exe"
+  run="$3/scripts/wine/run.sh"
+  driver="$build/tests/tools/uidriver.exe"
   work="$build/gui_work/$1"
   local prefix=${QEL_WINEPREFIX:-$build/wineprefix}
   drive_c="$prefix/drive_c"
   failures=0
   # The prefix complete and its desktop up before setup.exe and the driver
   # start together on it.
-  "$3/cmake/wine-prefix" warm "$prefix" "$driver" list || { echo "FAIL wine does not start"; exit 1; }
+  "$3/scripts/wine/prefix.sh" warm "$prefix" "$driver" list || { echo "FAIL wine does not start"; exit 1; }
 }
 
 pass() { echo "ok   $1"; }

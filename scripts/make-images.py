@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the setup program's pictures and writes them as 16-colour files.
 
-    python3 tools/make_images.py [output directory]   (default: installer/resources)
+    python3 scripts/make-images.py [output directory]   (default: installer/resources)
 
 Writes
   bar_pattern.bmp  bitmap 2: 4 x 4 checkerboard of silver and grey, the pattern

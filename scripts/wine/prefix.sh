@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The one place that makes and readies the wine prefixes of this project.
 #
-#   wine-prefix make PREFIX              makes PREFIX completely, once
-#   wine-prefix warm PREFIX PROGRAM...   starts and ends one program on it
+#   prefix.sh make PREFIX                makes PREFIX completely, once
+#   prefix.sh warm PREFIX PROGRAM...     starts and ends one program on it
 #
 # make: two wine processes that start together on a missing prefix both try
 # to create it, and one of them fails ("chdir to" the server directory). So
@@ -20,7 +20,7 @@ set -u
 command=${1:-}
 prefix=${2:-}
 if [ -z "$prefix" ]; then
-  echo "usage: wine-prefix make|warm PREFIX [PROGRAM ARGUMENTS...]" >&2; exit 2
+  echo "usage: $0 make|warm PREFIX [PROGRAM ARGUMENTS...]" >&2; exit 2
 fi
 case $prefix in /*) ;; *) prefix=$PWD/$prefix ;; esac
 export WINEPREFIX=$prefix
@@ -69,5 +69,5 @@ warm() {
 case $command in
   make) make_prefix ;;
   warm) shift 2; make_prefix && warm "$@" ;;
-  *) echo "usage: wine-prefix make|warm PREFIX [PROGRAM ARGUMENTS...]" >&2; exit 2 ;;
+  *) echo "usage: $0 make|warm PREFIX [PROGRAM ARGUMENTS...]" >&2; exit 2 ;;
 esac

@@ -364,15 +364,28 @@ int command_focus(const Words& words)
     return 0;
 }
 
-int command_type(const Words& words)
+// The control named by words[1] and words[2] that is to take input; nullptr,
+// with the reason said, when it is missing or disabled.
+HWND enabled_control(const Words& words)
 {
     int id = 0;
-    HWND edit = named_control(words, &id);
-    if (edit == nullptr) {
-        return fail("no control " + utf8(words[2]));
+    HWND control = named_control(words, &id);
+    if (control == nullptr) {
+        fail("no control " + utf8(words[2]));
+        return nullptr;
     }
-    if (!IsWindowEnabled(edit)) {
-        return fail("DISABLED " + std::to_string(id));
+    if (!IsWindowEnabled(control)) {
+        fail("DISABLED " + std::to_string(id));
+        return nullptr;
+    }
+    return control;
+}
+
+int command_type(const Words& words)
+{
+    HWND edit = enabled_control(words);
+    if (edit == nullptr) {
+        return 1;
     }
     // Sent, not posted: each character, with the change handling it causes
     // in the program, is done before the next one is typed. Typing never
@@ -399,13 +412,9 @@ int command_clear(const Words& words)
 
 int command_click(const Words& words)
 {
-    int id = 0;
-    HWND control = named_control(words, &id);
+    HWND control = enabled_control(words);
     if (control == nullptr) {
-        return fail("no control " + utf8(words[2]));
-    }
-    if (!IsWindowEnabled(control)) {
-        return fail("DISABLED " + std::to_string(id));
+        return 1;
     }
     post_and_settle(control, BM_CLICK, 0, 0);
     return 0;

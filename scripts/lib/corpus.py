@@ -1,18 +1,34 @@
 #!/usr/bin/env python3
-"""Writes the reference corpus: archives that exercise every decoder path of
-the engine, for comparing two builds of qextract output byte for output byte.
+"""The one generator of this project's ZIP corpora. Everything is seeded, so
+the same tools give the same files on every run, but for the times bsdtar
+records of its input (when the reference corpus was written).
 
-  make_corpus.py OUT_DIR [--legacy DIR] [--tool legacy_streams]
+  corpus.py bench mixed|text ARCHIVE
+      a benchmark corpus of bench/run.sh (described there), deflate level 6
+  corpus.py legacy-methods FIXTURES COPIES METHODS ARCHIVE
+      COPIES entries of the given methods (comma-separated) for bench/legacy.sh,
+      their raw data, headers and CRCs copied unchanged from the fixture archives
+  corpus.py fuzz-seeds DIR [FIXTURES]
+      the fuzzers' seeds: small archives for the archive targets and raw entry
+      data for each decompressor target (see decoder_seed); raw data of the
+      legacy methods is cut from the fixture archives
+  corpus.py reference DIR [--legacy FIXTURES] [--tool legacy_streams]
+      archives that exercise every decoder path of the engine, for comparing
+      two builds of qextract output byte for output byte (scripts/reference.sh):
+      deflate streams from zlib (every level and strategy, small windows,
+      flushes), 7zz, bsdtar, gzip, pigz (with -11, zopfli), libdeflate-gzip
+      (levels 1-12) and zopfli, wrapped into entries of our own archives;
+      beside them hand-made and damaged streams, entries at awkward sizes and
+      offsets, forged compressed sizes, the fuzz seeds and regressions, the
+      legacy fixture archives and the test encoders' legacy streams. Tools
+      that are not installed are skipped and named in DIR/skipped.txt.
 
-Deflate streams come from zlib (every level and strategy, small windows,
-flushes), 7zz, bsdtar, gzip, pigz (with -11, zopfli), libdeflate-gzip (levels
-1-12) and zopfli, wrapped into entries of our own archives; beside them
-hand-made and damaged streams, entries at awkward sizes and offsets, forged
-compressed sizes, the fuzz corpus and the legacy fixture archives. Tools that
-are not installed are skipped and named in OUT_DIR/skipped.txt. Everything is
-seeded, so the same tools give the same corpus.
+FIXTURES is a folder of real-world archives of the legacy methods
+(tests/fixtures/legacy).
 """
 import argparse
+import hashlib
+import io
 import os
 import random
 import shutil
@@ -20,6 +36,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import zipfile
 import zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -30,35 +47,39 @@ DOS_TIME, DOS_DATE = (12 << 11) | (30 << 5), ((2003 - 1980) << 9) | (7 << 5) | 1
 
 class Entry:
     def __init__(self, name, method, raw, data=None, crc=None, usize=None, csize=None, flags=0,
-                 pad=0, external=0x20):
+                 pad=0, external=0x20, version=20, time=DOS_TIME, date=DOS_DATE):
         self.name = name.encode() if isinstance(name, str) else name
         self.method, self.raw, self.flags, self.pad, self.external = method, raw, flags, pad, external
+        self.version, self.time, self.date = version, time, date
         self.crc = crc if crc is not None else zlib.crc32(data or b"")
         self.usize = usize if usize is not None else len(data or b"")
         self.csize = csize if csize is not None else len(raw)
 
 
 def write_archive(path, entries, lead=b""):
-    """Local headers, data, central directory and end record. `pad` puts an
-    extra field of that many bytes into the local header, which moves the
-    entry's data against the engine's 2048-byte input blocks."""
+    """Local headers, data, central directory and end record, written byte by
+    byte so that any field can be forged. `pad` puts an extra field of that
+    many bytes into the local header, which moves the entry's data against
+    the engine's 2048-byte input blocks. Returns where the central directory
+    starts."""
     local, central = bytearray(lead), bytearray()
     for e in entries:
         offset = len(local)
         extra = b""
         if e.pad:
             extra = struct.pack("<HH", 0x7777, max(e.pad - 4, 0)) + b"\0" * max(e.pad - 4, 0)
-        head = struct.pack("<HHHHHIIIHH", 20, e.flags, e.method, DOS_TIME, DOS_DATE, e.crc, e.csize,
+        head = struct.pack("<HHHHHIIIHH", e.version, e.flags, e.method, e.time, e.date, e.crc, e.csize,
                            e.usize, len(e.name), len(extra))
         local += b"PK\x03\x04" + head + e.name + extra + e.raw
-        central += (b"PK\x01\x02" + struct.pack("<H", 20) +
-                    struct.pack("<HHHHHIIIHH", 20, e.flags, e.method, DOS_TIME, DOS_DATE, e.crc,
+        central += (b"PK\x01\x02" + struct.pack("<H", e.version) +
+                    struct.pack("<HHHHHIIIHH", e.version, e.flags, e.method, e.time, e.date, e.crc,
                                 e.csize, e.usize, len(e.name), 0) +
                     struct.pack("<HHHII", 0, 0, 0, e.external, offset) + e.name)
     end = b"PK\x05\x06" + struct.pack("<HHHHIIH", 0, 0, len(entries), len(entries), len(central),
                                       len(local), 0)
     with open(path, "wb") as f:
         f.write(local + central + end)
+    return len(local)
 
 
 def deflated(name, data, raw, **kw):
@@ -69,12 +90,70 @@ def stored(name, data, **kw):
     return Entry(name, 0, data, data, **kw)
 
 
+def zip_archive(target, files, method, date_time, level=None, external=None, comment=b""):
+    """An archive written by Python's zipfile (a path or a file object)."""
+    with zipfile.ZipFile(target, "w", method, compresslevel=level) as z:
+        for name, data in files:
+            info = zipfile.ZipInfo(name, date_time=date_time)
+            info.compress_type = method
+            if external is not None:
+                info.external_attr = external
+            z.writestr(info, data, compresslevel=level)
+        z.comment = comment
+
+
+def fixture_archives(folder):
+    """(name, bytes) of the archives in a fixture folder, by name."""
+    for name in sorted(os.listdir(folder)):
+        if name.lower().endswith(".zip"):
+            with open(os.path.join(folder, name), "rb") as f:
+                yield name, f.read()
+
+
+def local_entries(blob):
+    """Entry of each local header in turn, its raw data as the header sizes it."""
+    at = 0
+    while blob[at:at + 4] == b"PK\x03\x04" and at + 30 <= len(blob):
+        (version, flags, method, time, date, crc, csize, usize, nlen, xlen) = \
+            struct.unpack("<HHHHHIIIHH", blob[at + 4:at + 30])
+        start = at + 30 + nlen + xlen
+        yield Entry(blob[at + 30:at + 30 + nlen], method, blob[start:start + csize], crc=crc, usize=usize,
+                    flags=flags, version=version, time=time, date=date)
+        at = start + csize
+
+
+# ---------------------------------------------------------------- decoder seeds
+
+# A decompressor target's input: two bytes of the entry's flags, four of its
+# stated uncompressed size, then the raw data (tests/fuzz/decoder_common.h).
+# The unreduce target takes its compression factor from the first byte.
+
+
+def decoder_seed(flags, size, raw, first=None):
+    head = struct.pack("<HI", flags, size)
+    if first is not None:
+        head = bytes([first]) + head[1:]
+    return head + raw
+
+
+def read_decoder_seed(blob):
+    """(flags, stated size, raw data)."""
+    flags, stated = struct.unpack("<HI", blob[:6])
+    return flags, stated, blob[6:]
+
+
 # ---------------------------------------------------------------- data
+
+LETTERS = "abcdefghijklmnopqrstuvwxyz"
+
+
+def vocabulary(rng, count, longest):
+    return ["".join(rng.choice(LETTERS) for _ in range(rng.randint(1, longest))) for _ in range(count)]
 
 
 def text(rng, size):
-    words = ["".join(rng.choice("abcdefghijklmnopqrstuvwxyz") for _ in range(rng.randint(1, 10)))
-             for _ in range(800)]
+    """Lines of words of a fresh vocabulary, ending in LF, CRLF or CR."""
+    words = vocabulary(rng, 800, 10)
     out, total = [], 0
     while total < size:
         line = " ".join(rng.choices(words, k=rng.randint(3, 14))) + rng.choice(["\n", "\r\n", "\r"])
@@ -111,8 +190,62 @@ def random_then_zeros(rng, size):
     return noise(rng, half) + b"\0" * (size - half)
 
 
+# The benchmark's kinds of text, made a block at a time: its corpora are large.
+
+def prose(rng, vocab, size):
+    """LF-ended lines of words."""
+    out, total = [], 0
+    while total < size:
+        words = rng.choices(vocab, k=20000)
+        lines = [" ".join(words[i:i + rng.randint(5, 15)]) for i in range(0, 20000, 12)]
+        block = "\n".join(lines) + "\n"
+        out.append(block)
+        total += len(block)
+    return "".join(out).encode()[:size]
+
+
+def source(rng, vocab, size):
+    """Indented lines of a C-like language."""
+    names = rng.sample(vocab, 300)
+    out, total, depth = [], 0, 0
+    while total < size:
+        a, b, c = rng.choices(names, k=3)
+        line = "    " * depth + rng.choice([
+            "int %s = %s(%s, %d);" % (a, b, c, rng.randint(0, 999)),
+            "if (%s > %s) {" % (a, b), "}", "return %s->%s;" % (a, c),
+            "// %s %s %s" % (a, b, c), "for (i = 0; i < %s; i++)" % a])
+        depth = max(0, min(6, depth + (line.endswith("{") - line.endswith("}"))))
+        out.append(line + "\n")
+        total += len(line) + 1
+    return "".join(out).encode()[:size]
+
+
+def log(rng, vocab, size):
+    """Time-stamped log lines."""
+    out, total, t = [], 0, 1700000000
+    while total < size:
+        t += rng.randint(0, 5)
+        line = "%d.%03d host%02d %s[%d]: %s %s=%d\n" % (t, rng.randint(0, 999), rng.randint(0, 40),
+            rng.choice(vocab), rng.randint(100, 9999), " ".join(rng.choices(vocab, k=rng.randint(2, 8))),
+            rng.choice(vocab), rng.randint(0, 100000))
+        out.append(line)
+        total += len(line)
+    return "".join(out).encode()[:size]
+
+
+def table(rng, vocab, size):
+    """Comma-separated numbers and words."""
+    out, total = [], 0
+    while total < size:
+        line = ",".join([str(rng.randint(0, 10 ** rng.randint(1, 7))) for _ in range(6)] +
+                        rng.choices(vocab, k=2)) + "\n"
+        out.append(line)
+        total += len(line)
+    return "".join(out).encode()[:size]
+
+
 def data_sets(rng):
-    """Named inputs for the compressors."""
+    """Named inputs for the compressors of the reference corpus."""
     repeat = noise(rng, 32768)
     long_far = noise(rng, 40000)
     return [
@@ -147,6 +280,10 @@ def zlib_raw(data, level=6, wbits=15, mem=8, strategy=zlib.Z_DEFAULT_STRATEGY, f
     return bytes(out + c.flush())
 
 
+def fixed_stream_of(data):
+    return zlib_raw(data, 6, strategy=zlib.Z_FIXED)
+
+
 def gzip_member_body(blob):
     """The raw deflate stream inside a one-member gzip file."""
     if blob[:2] != b"\x1f\x8b" or blob[2] != 8:
@@ -169,6 +306,99 @@ def run_tool(cmd, data=None, cwd=None):
 
 def have(tool):
     return shutil.which(tool) is not None
+
+
+# ---------------------------------------------------------------- the benchmark's corpora
+
+
+def bench_corpus(kind, archive):
+    rng = random.Random(20261214)
+    vocab = vocabulary(rng, 6000, 11)
+    files = []
+    if kind == "mixed":
+        for i in range(60):
+            size = rng.randint(2200000, 3300000)
+            if i % 3 == 2:
+                noisy = (size * 2) // 3
+                files.append(("bin/data%02d.bin" % i, rng.randbytes(noisy) + bytes(size - noisy)))
+            else:
+                files.append(("text/doc%02d.txt" % i, prose(rng, vocab, size)))
+    else:
+        makers = [("txt", prose), ("c", source), ("log", log), ("csv", table)]
+        for i in range(120):
+            ext, make = makers[i % 4]
+            size = rng.choice([3000, 40000, 300000, 1500000])
+            files.append(("%s/f%03d.%s" % (ext, i, ext), make(rng, vocab, size)))
+    zip_archive(archive, files, zipfile.ZIP_DEFLATED, (2024, 5, 1, 12, 0, 0), level=6, external=0o644 << 16)
+    total = sum(len(data) for _, data in files)
+    print("%s corpus: %d files, %.1f MB, archive %.1f MB" % (kind, len(files), total / 1e6,
+          os.path.getsize(archive) / 1e6))
+
+
+def legacy_method_archive(fixtures, copies, methods, archive):
+    """Copies of the fixture archives' entries of the given methods, under new
+    names; no compressor is needed."""
+    entries = [e for _, blob in fixture_archives(fixtures) for e in local_entries(blob)
+               if e.method in methods]
+    if not entries:
+        sys.exit("no entries of methods %s in %s" % (sorted(methods), fixtures))
+    copied = []
+    for i in range(copies):
+        e = entries[i % len(entries)]
+        copied.append(Entry(b"d%02d/e%05d.dat" % (i % 20, i), e.method, e.raw, crc=e.crc, usize=e.usize,
+                            flags=e.flags, version=e.version, time=e.time, date=e.date))
+    entries_size = write_archive(archive, copied)
+    print("%d entries of methods %s, %.1f MB compressed, %.1f MB uncompressed"
+          % (copies, ",".join(str(m) for m in sorted(methods)), entries_size / 1048576.0,
+             sum(e.usize for e in copied) / 1048576.0))
+
+
+# ---------------------------------------------------------------- the fuzzers' seeds
+
+
+def fuzz_seeds(corpus, fixtures):
+    largest = 20000
+
+    def put(group, data):
+        if len(data) > largest:
+            return
+        folder = os.path.join(corpus, group)
+        os.makedirs(folder, exist_ok=True)
+        path = os.path.join(folder, hashlib.sha1(data).hexdigest()[:16])
+        if not os.path.exists(path):
+            with open(path, "wb") as f:
+                f.write(data)
+
+    def raw_seed(flags, size, raw, first=None):
+        # A prefix of a large entry still seeds the decoder well.
+        return decoder_seed(flags, size, raw[:largest - 6], first)
+
+    def zip_bytes(entries, method, comment=b""):
+        buffer = io.BytesIO()
+        zip_archive(buffer, entries, method, (2002, 9, 1, 12, 0, 0), comment=comment)
+        return buffer.getvalue()
+
+    demo_text = b"".join(b"line %d of the QEL demo text, with some repetition\r\n" % i for i in range(60))
+    pattern = bytes((i * 7 + (i >> 3)) & 0xFF for i in range(3000))
+    put("archive", zip_bytes([], zipfile.ZIP_STORED))
+    put("archive", zip_bytes([("README.DOC", demo_text)], zipfile.ZIP_STORED, b"demo comment"))
+    put("archive", zip_bytes([("README.DOC", demo_text), ("BIN/DATA.BIN", pattern)], zipfile.ZIP_DEFLATED))
+    put("archive", zip_bytes([("OPTIONS/STANDARD.QPA", demo_text[:300]), ("SCRIPT/A/B.QRX", b"x"),
+                              ("LOG/", b"")], zipfile.ZIP_DEFLATED))
+    for level in (0, 1, 6, 9):
+        for data in (demo_text, pattern, b"", b"a"):
+            put("inflate", raw_seed(0, len(data), zlib_raw(data, level)))
+    put("inflate", raw_seed(0, len(demo_text), zlib_raw(demo_text, 6, 15, 9, zlib.Z_FIXED)))
+    if fixtures:
+        for _, blob in fixture_archives(fixtures):
+            put("archive", blob)
+            for e in local_entries(blob):
+                if e.method == 6:
+                    put("explode", raw_seed(e.flags, e.usize, e.raw))
+                elif e.method == 1:
+                    put("unshrink", raw_seed(e.flags, e.usize, e.raw))
+                elif 2 <= e.method <= 5:
+                    put("unreduce", raw_seed(e.flags, e.usize, e.raw, first=e.method - 2))
 
 
 # ---------------------------------------------------------------- hand-made streams
@@ -380,38 +610,26 @@ def hand_made_streams(rng):
     return cases
 
 
-def fixed_stream_of(data):
-    return zlib_raw(data, 6, strategy=zlib.Z_FIXED)
-
-
-# ---------------------------------------------------------------- fuzz corpus
+# ---------------------------------------------------------------- the reference corpus
 
 
 def fuzz_entries(folder, method_of):
+    """The decoder seeds of a folder as entries of that method."""
     entries = []
     if not os.path.isdir(folder):
         return entries
     for name in sorted(os.listdir(folder)):
-        blob = open(os.path.join(folder, name), "rb").read()
+        with open(os.path.join(folder, name), "rb") as f:
+            blob = f.read()
         if len(blob) < 6:
             continue
-        flags, stated = struct.unpack("<HI", blob[:6])
-        raw = blob[6:]
+        flags, stated, raw = read_decoder_seed(blob)
         entries.append(Entry(name, method_of(blob), raw, crc=zlib.crc32(raw), usize=stated % (1 << 22),
                              flags=flags & ~1))
     return entries
 
 
-# ---------------------------------------------------------------- main
-
-
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("out")
-    parser.add_argument("--legacy", default=os.path.join(ROOT, "tests", "fixtures", "legacy"))
-    parser.add_argument("--tool", help="legacy_streams program (imploded, shrunk, reduced data)")
-    args = parser.parse_args()
-    out = os.path.abspath(args.out)
+def reference_corpus(out, legacy, tool):
     os.makedirs(out, exist_ok=True)
     rng = random.Random(20261214)
     skipped = []
@@ -586,42 +804,77 @@ def main():
             archive("fuzz-decoder-" + target, entries)
 
     # Legacy methods made by the test encoders.
-    if args.tool:
+    if tool:
         entries = []
         for dname, data in small_sets:
             if len(data) > 130000:
                 continue
             for flags in (0, 2, 4, 6):
-                raw = run_tool([args.tool, "implode", str(flags)], data)
+                raw = run_tool([tool, "implode", str(flags)], data)
                 entries.append(Entry("i%d-%s" % (flags, dname), 6, raw, data, flags=flags))
-            raw = run_tool([args.tool, "shrink"], data)
+            raw = run_tool([tool, "shrink"], data)
             entries.append(Entry("s-" + dname, 1, raw, data))
-            raw = run_tool([args.tool, "shrink", "clear-when-full"], data)
+            raw = run_tool([tool, "shrink", "clear-when-full"], data)
             entries.append(Entry("sc-" + dname, 1, raw, data))
             for factor in (1, 2, 3, 4):
-                raw = run_tool([args.tool, "reduce", str(factor)], data)
+                raw = run_tool([tool, "reduce", str(factor)], data)
                 entries.append(Entry("r%d-%s" % (factor, dname), 1 + factor, raw, data))
         archive("legacy-made", entries)
         # Imploded entries whose compressed size is a few bytes off.
         data = sets[6][1]
-        raw = run_tool([args.tool, "implode", "6"], data)
+        raw = run_tool([tool, "implode", "6"], data)
         archive("legacy-csize", [Entry("size%+d" % d, 6, raw + b"\x5a" * 16, data, flags=6,
                                        csize=len(raw) + d) for d in range(-6, 7)])
     else:
         skipped.append("legacy_streams")
 
     # The legacy fixture archives as they are.
-    if args.legacy and os.path.isdir(args.legacy):
-        for name in sorted(os.listdir(args.legacy)):
-            if name.lower().endswith(".zip"):
-                shutil.copyfile(os.path.join(args.legacy, name), os.path.join(out, "legacy-fixture-" + name))
-                count += 1
+    if legacy and os.path.isdir(legacy):
+        for name, blob in fixture_archives(legacy):
+            with open(os.path.join(out, "legacy-fixture-" + name), "wb") as f:
+                f.write(blob)
+            count += 1
     else:
-        skipped.append("legacy fixtures (%s)" % args.legacy)
+        skipped.append("legacy fixtures (%s)" % legacy)
 
     with open(os.path.join(out, "skipped.txt"), "w") as f:
         f.write("".join(s + "\n" for s in skipped))
     print("%d archives in %s%s" % (count, out, "; skipped: " + ", ".join(skipped) if skipped else ""))
+
+
+# ---------------------------------------------------------------- main
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Writes one of the project's ZIP corpora.")
+    kinds = parser.add_subparsers(dest="kind", required=True)
+    bench_kind = kinds.add_parser("bench", help="a benchmark corpus (bench/run.sh)")
+    bench_kind.add_argument("corpus", choices=["mixed", "text"])
+    bench_kind.add_argument("archive")
+    methods_kind = kinds.add_parser("legacy-methods", help="copies of legacy-method entries (bench/legacy.sh)")
+    methods_kind.add_argument("fixtures")
+    methods_kind.add_argument("copies", type=int)
+    methods_kind.add_argument("methods", help="comma-separated method numbers")
+    methods_kind.add_argument("archive")
+    seeds_kind = kinds.add_parser("fuzz-seeds", help="the fuzzers' seeds (scripts/fuzz.sh)")
+    seeds_kind.add_argument("dir")
+    seeds_kind.add_argument("fixtures", nargs="?")
+    reference_kind = kinds.add_parser("reference", help="the reference corpus (scripts/reference.sh)")
+    reference_kind.add_argument("dir")
+    reference_kind.add_argument("--legacy", default=os.path.join(ROOT, "tests", "fixtures", "legacy"))
+    reference_kind.add_argument("--tool", help="legacy_streams program (imploded, shrunk, reduced data)")
+    args = parser.parse_args()
+    if args.kind == "bench":
+        bench_corpus(args.corpus, args.archive)
+    elif args.kind == "legacy-methods":
+        methods = {int(m) for m in args.methods.split(",")}
+        legacy_method_archive(args.fixtures, args.copies, methods, args.archive)
+    elif args.kind == "fuzz-seeds":
+        if args.fixtures and not os.path.isdir(args.fixtures):  # the seeds would lack the legacy methods
+            sys.exit("corpus.py: no fixture folder %s" % args.fixtures)
+        fuzz_seeds(args.dir, args.fixtures)
+    else:
+        reference_corpus(os.path.abspath(args.dir), args.legacy, args.tool)
 
 
 if __name__ == "__main__":

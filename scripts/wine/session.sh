@@ -4,7 +4,7 @@
 # wineserver.
 set -u
 build=$2
-helper=$(dirname "$0")/wine-prefix
+helper=$(dirname "$0")/prefix.sh
 export WINEPREFIX=$build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
 case $1 in
   start)
@@ -14,7 +14,7 @@ case $1 in
     # a service started by a test would hold that test's pipes open.
     wineboot </dev/null >/dev/null 2>&1 || true
     # One program started and ended before the tests: the desktop comes up now.
-    driver=$build/tools/uidriver.exe
+    driver=$build/tests/tools/uidriver.exe
     if [ -f "$driver" ]; then
       "$helper" warm "$WINEPREFIX" "$driver" list || exit 1
     fi
@@ -23,4 +23,4 @@ case $1 in
     wineserver -k >/dev/null 2>&1 || true
     exit 0 ;;
 esac
-echo "usage: wine-session start|stop BUILD" >&2; exit 2
+echo "usage: $0 start|stop BUILD" >&2; exit 2
