@@ -10,13 +10,32 @@
 
 namespace {
 
-TEST(Crc32, MatchesTheStandardCheckValue)
+// Published CRC-32 check values, through update_crc and each version behind
+// it; the longest input runs through the folding version's 64-byte steps.
+TEST(Crc32, GivesTheStandardCheckValues)
 {
-    const char* text = "123456789";
-    uint32_t crc = update_crc(0xFFFFFFFFu, reinterpret_cast<const uint8_t*>(text), 9) ^ 0xFFFFFFFFu;
-    EXPECT_EQ(crc, 0xCBF43926u);
-    EXPECT_EQ(crc_table[1], 0x77073096u);
-    EXPECT_EQ(crc_table[255], 0x2D02EF8Du);
+    std::string counting;
+    for (int i = 0; i < 1024; ++i)
+        counting += static_cast<char>(i & 0xFF);
+    struct Case { std::string text; uint32_t crc; };
+    const Case cases[] = {
+        {"", 0x00000000u},
+        {"a", 0xE8B7BE43u},
+        {"abc", 0x352441C2u},
+        {"123456789", 0xCBF43926u},
+        {"message digest", 0x20159D7Fu},
+        {"The quick brown fox jumps over the lazy dog", 0x414FA339u},
+        {std::string(32, '\0'), 0x190A55ADu},
+        {std::string(32, '\xFF'), 0xFF6CAB0Bu},
+        {counting, 0xB70B4C26u},
+    };
+    for (const Case& c : cases) {
+        const uint8_t* data = reinterpret_cast<const uint8_t*>(c.text.data());
+        EXPECT_EQ(update_crc(0xFFFFFFFFu, data, c.text.size()) ^ 0xFFFFFFFFu, c.crc) << c.text.size();
+        EXPECT_EQ(update_crc_table(0xFFFFFFFFu, data, c.text.size()) ^ 0xFFFFFFFFu, c.crc) << c.text.size();
+        if (crc_clmul_available())
+            EXPECT_EQ(update_crc_clmul(0xFFFFFFFFu, data, c.text.size()) ^ 0xFFFFFFFFu, c.crc) << c.text.size();
+    }
 }
 
 // The table version's eight-byte steps must agree with the byte-wise definition at every
