@@ -220,9 +220,12 @@ int unshrink_entry()
     int result = DECODE_OK;
     for (;;) {
         int code = next_code();
-        if (code == DATA_ENDED)
+        if (code < 0) {
+            if (code == BAD_WIDENING)
+                result = DECODE_BAD_DATA;
             break;
-        int length = code == BAD_WIDENING ? 0 : decode_string(code, previous_code);
+        }
+        int length = decode_string(code, previous_code);
         if (length == 0) {
             result = DECODE_BAD_DATA;
             break;
