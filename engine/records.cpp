@@ -136,8 +136,9 @@ int read_name_field(int32_t length)
     return result != RC_OK ? result : RC_WARN;
 }
 
-// Nothing in an extra field is used, but it is read rather than sought
-// past: a field that runs past the end of the archive shows as such.
+// Nothing in an extra field is used; it is read rather than sought past,
+// so that the archive is read in one sequence of block reads and a read
+// error within the field is reported as one.
 int read_extra_field(int32_t length)
 {
     uint8_t discard[256];

@@ -76,8 +76,7 @@ enum : int {
 };
 
 // Modes of read_string_field. SKIP seeks past the field; an extra field is
-// read through (its contents are not used), so that one cut short by the
-// archive's end is reported.
+// read through, its contents unused.
 enum : int { SKIP = 0, DISPLAY = 1, FILENAME = 2, EXTRA_FIELD = 3 };
 
 extern EndRecord end_record;
