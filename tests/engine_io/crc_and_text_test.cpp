@@ -33,8 +33,9 @@ TEST(Crc32, GivesTheStandardCheckValues)
         const uint8_t* data = reinterpret_cast<const uint8_t*>(c.text.data());
         EXPECT_EQ(update_crc(0xFFFFFFFFu, data, c.text.size()) ^ 0xFFFFFFFFu, c.crc) << c.text.size();
         EXPECT_EQ(update_crc_table(0xFFFFFFFFu, data, c.text.size()) ^ 0xFFFFFFFFu, c.crc) << c.text.size();
-        if (crc_clmul_available())
+        if (crc_clmul_available()) {
             EXPECT_EQ(update_crc_clmul(0xFFFFFFFFu, data, c.text.size()) ^ 0xFFFFFFFFu, c.crc) << c.text.size();
+        }
     }
 }
 
