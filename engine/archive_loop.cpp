@@ -95,9 +95,6 @@ void release_run_buffers()
     checkdir(unused, FREE_ROOT);
     std::free(translate_buffer);
     translate_buffer = nullptr;
-    std::free(extra_field);
-    extra_field = nullptr;
-    extra_field_length = 0;
     std::free(output_buffer);
     output_buffer = nullptr;
     std::free(input_buffer);

@@ -243,7 +243,6 @@ int engine_main(int argc, char** argv)
         program = slash + 1;
     if (begins_with_ii(program) || (argc > 1 && std::strncmp(argv[1], "-Z", 2) == 0)) {
         // The alternative listing mode is not provided.
-        engine_options.alt_listing_mode = 1;
         return show_usage(true);
     }
     int rc = parse_options(argc, argv);

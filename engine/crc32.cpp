@@ -37,15 +37,6 @@ CrcFunction fastest_crc()
 
 }  // namespace
 
-const uint32_t crc_table[256] = {
-#define ROW(i) crc_tables.entry[0][i], crc_tables.entry[0][i + 1], crc_tables.entry[0][i + 2], crc_tables.entry[0][i + 3]
-#define ROW16(i) ROW(i), ROW(i + 4), ROW(i + 8), ROW(i + 12)
-    ROW16(0), ROW16(16), ROW16(32), ROW16(48), ROW16(64), ROW16(80), ROW16(96), ROW16(112),
-    ROW16(128), ROW16(144), ROW16(160), ROW16(176), ROW16(192), ROW16(208), ROW16(224), ROW16(240),
-#undef ROW16
-#undef ROW
-};
-
 uint32_t update_crc_table(uint32_t crc, const uint8_t* data, size_t size)
 {
     const auto& t = crc_tables.entry;

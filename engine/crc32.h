@@ -5,9 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 
-// The byte-wise table: entry n is n stepped through eight bits.
-extern const uint32_t crc_table[256];
-
 // The fastest version this processor runs, chosen on the first call.
 uint32_t update_crc(uint32_t crc, const uint8_t* data, size_t size);
 

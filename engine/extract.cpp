@@ -30,25 +30,37 @@ void raise_result(int* result, int code)
         *result = code;
 }
 
+// Reads one variable-length field (read_string_field's mode) and raises the
+// result; false when it failed worse than a warning.
+bool read_field(ExtractionPass* pass, int length, int mode)
+{
+    int r = read_string_field(length, mode);
+    raise_result(&pass->result, r);
+    return r <= RC_WARN;
+}
+
+// Reads the name and extra field after a header of the kind `header`
+// ("central" or "local"); false when they cannot be read (message written).
+bool read_name_and_extra(ExtractionPass* pass, const LocalHeader& fields, const char* header)
+{
+    if (!read_field(pass, fields.name_length, FILENAME)) {
+        std::fprintf(stderr, "%s:  bad filename length (%s)\n", entry_name, header);
+        return false;
+    }
+    if (!read_field(pass, fields.extra_length, EXTRA_FIELD)) {
+        std::fprintf(stderr, "%s:  bad extra field length (%s)\n", entry_name, header);
+        return false;
+    }
+    return true;
+}
+
 // Reads the name, extra field and comment after a central header; false
 // when gathering must stop (message written, result raised).
 bool read_central_fields(ExtractionPass* pass)
 {
-    int r = read_string_field(central_header.name_length, FILENAME);
-    raise_result(&pass->result, r);
-    if (r > 1) {
-        std::fprintf(stderr, "%s:  bad filename length (%s)\n", entry_name, "central");
+    if (!read_name_and_extra(pass, central_header, "central"))
         return false;
-    }
-    r = read_string_field(central_header.extra_length, EXTRA_FIELD);
-    raise_result(&pass->result, r);
-    if (r > 1) {
-        std::fprintf(stderr, "%s:  bad extra field length (%s)\n", entry_name, "central");
-        return false;
-    }
-    r = read_string_field(central_header.comment_length, SKIP);
-    raise_result(&pass->result, r);
-    if (r > 1) {
+    if (!read_field(pass, central_header.comment_length, SKIP)) {
         std::fprintf(stderr, "\n%s:  bad file comment length\n", entry_name);
         return false;
     }
@@ -162,19 +174,7 @@ bool read_local_fields(ExtractionPass* pass)
         raise_result(&pass->result, r);
         return false;
     }
-    r = read_string_field(local_header.name_length, FILENAME);
-    raise_result(&pass->result, r);
-    if (r > 1) {
-        std::fprintf(stderr, "%s:  bad filename length (%s)\n", entry_name, "local");
-        return false;
-    }
-    r = read_string_field(local_header.extra_length, EXTRA_FIELD);
-    raise_result(&pass->result, r);
-    if (r > 1) {
-        std::fprintf(stderr, "%s:  bad extra field length (%s)\n", entry_name, "local");
-        return false;
-    }
-    return true;
+    return read_name_and_extra(pass, local_header, "local");
 }
 
 // The local header must describe the entry the central directory lists: a
@@ -243,7 +243,6 @@ void print_test_summary(const ExtractionPass* pass)
 int store_entry_info()
 {
     current_entry->encrypted = central_header.flags & 1;
-    current_entry->has_data_descriptor = (central_header.flags >> 3) & 1;
     current_entry->is_text = central_header.internal_attributes & 1;
     current_entry->crc32 = central_header.crc32;
     current_entry->compressed_size = central_header.compressed_size;

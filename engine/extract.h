@@ -22,7 +22,7 @@ int check_existing(const char* path);
 int64_t dos_time_to_seconds(uint16_t dos_date, uint16_t dos_time);
 
 // Extracts or tests the current entry; the input stands on its data.
-// 0, 1, 2, 5, 50, or the value of unshrink_entry.
+// RC_OK, RC_WARN, RC_ERR, RC_MEM2 (no memory for the decoder) or RC_DISK.
 int extract_entry();
 
 // Creates (or truncates) the file named by entry_name as output_file.

@@ -78,15 +78,17 @@ int copy_stored()
     return RC_OK;
 }
 
-// Shared wording of explode and inflate failures; r is the decoder's result.
+// Shared wording of explode and inflate failures; r is the decoder's result,
+// any but DECODE_OK: every other failure is damaged data.
 int report_decoder_failure(int r, const char* memory_reason, const char* data_reason, const char* memory_line,
                            const char* data_line)
 {
+    bool no_memory = r == DECODE_NO_MEMORY;
     if (engine_options.quiet_level > 0)
-        std::fprintf(stderr, "  error:  %s%s\n", r == 3 ? memory_reason : data_reason, entry_name);
+        std::fprintf(stderr, "  error:  %s%s\n", no_memory ? memory_reason : data_reason, entry_name);
     else
-        std::fprintf(stderr, "\n  error:  %s\n", r == 3 ? memory_line : data_line);
-    return r == 3 ? RC_MEM2 : RC_ERR;
+        std::fprintf(stderr, "\n  error:  %s\n", no_memory ? memory_line : data_line);
+    return no_memory ? RC_MEM2 : RC_ERR;
 }
 
 // Explode consumed another number of bytes than the entry claims.
@@ -104,7 +106,8 @@ int report_size_disagreement()
     return warning ? RC_WARN : RC_ERR;
 }
 
-// Runs the decompressor of the entry's method; the entry's result.
+// Runs the decompressor of the entry's method; the entry's result. Damaged
+// shrunk or reduced data is left to the CRC and size checks that follow.
 int decompress_by_method()
 {
     int r;
@@ -114,17 +117,16 @@ int decompress_by_method()
         return copy_stored();
     case METHOD_SHRUNK:
         show_progress("unshrinking", false);
-        r = unshrink_entry();
-        if (r != 0) {
-            if (engine_options.quiet_level > 0)
-                std::fprintf(stderr, "  error:  not enough memory to unshrink %s\n", entry_name);
-            else
-                std::fputs("\n  error:  not enough memory for unshrink operation\n", stderr);
-        }
-        return r;
-    case 2:
-    case 3:
-    case 4:
+        if (unshrink_entry() != DECODE_NO_MEMORY)
+            return RC_OK;
+        if (engine_options.quiet_level > 0)
+            std::fprintf(stderr, "  error:  not enough memory to unshrink %s\n", entry_name);
+        else
+            std::fputs("\n  error:  not enough memory for unshrink operation\n", stderr);
+        return RC_MEM2;
+    case METHOD_REDUCED1:
+    case METHOD_REDUCED2:
+    case METHOD_REDUCED3:
     case METHOD_REDUCED4:
         show_progress("unreducing", false);
         unreduce_entry();
@@ -132,9 +134,9 @@ int decompress_by_method()
     case METHOD_IMPLODED:
         show_progress("exploding", false);
         r = explode_entry();
-        if (r == 0 || output_limit_passed)
+        if (r == DECODE_OK || output_limit_passed)
             return RC_OK;
-        if (r == 5)
+        if (r == DECODE_SIZE_DIFFERS)
             return report_size_disagreement();
         return report_decoder_failure(r, "not enough memory to explode ", "invalid compressed (imploded) data for ",
                                       "not enough memory for explode operation",
@@ -142,7 +144,7 @@ int decompress_by_method()
     case METHOD_DEFLATED:
         show_progress("inflating", false);
         r = inflate_entry();
-        if (r == 0 || output_limit_passed)
+        if (r == DECODE_OK || output_limit_passed)
             return RC_OK;
         return report_decoder_failure(r, "not enough memory to inflate ", "invalid compressed (deflated) data for ",
                                       "not enough memory for inflate operation",

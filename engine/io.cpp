@@ -50,7 +50,7 @@ const char please_check_text[] =
 
 namespace {
 
-// Reads one block, retrying on interruption; the result of the last read.
+// Reads one block; the number of bytes read, 0 at the end, below 0 on error.
 int32_t read_block(uint8_t* dest)
 {
     return static_cast<int32_t>(low_read(archive_fd, dest, INPUT_BLOCK));

@@ -25,7 +25,6 @@ struct EngineOptions {
     int32_t keep_versions;         // -V
     int32_t comment_only;          // -z (count; may become negative)
     int32_t extracting;            // none of to_stdout, test_only, list_level
-    int32_t alt_listing_mode;      // program name or "-Z"
 };
 
 extern EngineOptions engine_options;

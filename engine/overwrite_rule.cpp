@@ -78,7 +78,7 @@ int check_existing(const char* path)
 
 int decide_output(int* result)
 {
-    int mapped = mapname(0);
+    int mapped = mapname();
     switch (mapped) {
     case PATH_OK:
         break;

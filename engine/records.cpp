@@ -2,7 +2,6 @@
 #include "engine/records.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "engine/io.h"
@@ -14,8 +13,6 @@ LocalHeader local_header;
 CurrentEntry entry_block[ENTRY_BLOCK];
 CurrentEntry* current_entry = entry_block;
 uint32_t uncompressed_size = 0;
-uint8_t* extra_field = nullptr;
-uint16_t extra_field_length = 0;
 
 char local_signature[4];
 char central_signature[4];
@@ -31,7 +28,7 @@ constexpr char CENTRAL_TAIL[] = "K\1\2";
 constexpr char END_TAIL[] = "K\5\6";
 
 constexpr int CENTRAL_FIXED = 42;  // central header after its signature
-constexpr int LOCAL_FIXED = 26;    // local header after its signature
+constexpr int LOCAL_FIXED = 26;    // local header after its signature: the shared fields
 constexpr int NAME_KEEP = ENTRY_NAME_MAX;
 constexpr int32_t COMMENT_CHUNK = OUTPUT_BLOCK;
 
@@ -44,6 +41,22 @@ inline uint32_t get32(const uint8_t* p)
 {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
            static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+// The fields both headers hold, from their first byte (needed_version).
+void parse_shared_fields(const uint8_t* raw, LocalHeader* h)
+{
+    h->needed_version = raw[0];
+    h->needed_host = raw[1];
+    h->flags = get16(raw + 2);
+    h->method = get16(raw + 4);
+    h->mod_time = get16(raw + 6);
+    h->mod_date = get16(raw + 8);
+    h->crc32 = get32(raw + 10);
+    h->compressed_size = get32(raw + 14);
+    h->uncompressed_size = get32(raw + 18);
+    h->name_length = get16(raw + 22);
+    h->extra_length = get16(raw + 24);
 }
 
 // Hosts whose names are lower-cased, and hosts with DOS attributes.
@@ -123,18 +136,18 @@ int read_name_field(int32_t length)
     return result != RC_OK ? result : RC_WARN;
 }
 
+// Nothing in an extra field is used; it is read rather than sought past,
+// so that the archive is read in one sequence of block reads and a read
+// error within the field is reported as one.
 int read_extra_field(int32_t length)
 {
-    std::free(extra_field);
-    extra_field_length = 0;
-    extra_field = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(length)));
-    if (extra_field == nullptr) {
-        std::fprintf(stderr, "warning:  extra field too long (%d).  Ignoring...\n", static_cast<int>(length));
-        return skip_bytes(length);
+    uint8_t discard[256];
+    while (length > 0) {
+        int32_t chunk = length < static_cast<int32_t>(sizeof discard) ? length : static_cast<int32_t>(sizeof discard);
+        if (read_input(discard, chunk) != chunk)
+            return RC_EOF;
+        length -= chunk;
     }
-    if (read_input(extra_field, length) != length)
-        return RC_EOF;
-    extra_field_length = static_cast<uint16_t>(length);
     return RC_OK;
 }
 
@@ -156,17 +169,7 @@ int read_central_header()
     CentralHeader& h = central_header;
     h.made_by_version = raw[0];
     h.made_by_host = raw[1];
-    h.needed_version = raw[2];
-    h.needed_host = raw[3];
-    h.flags = get16(raw + 4);
-    h.method = get16(raw + 6);
-    h.mod_time = get16(raw + 8);
-    h.mod_date = get16(raw + 10);
-    h.crc32 = get32(raw + 12);
-    h.compressed_size = get32(raw + 16);
-    h.uncompressed_size = get32(raw + 20);
-    h.name_length = get16(raw + 24);
-    h.extra_length = get16(raw + 26);
+    parse_shared_fields(raw + 2, &h);
     h.comment_length = get16(raw + 28);
     h.disk_start = get16(raw + 30);
     h.internal_attributes = get16(raw + 32);
@@ -188,17 +191,7 @@ int read_local_header()
     if (read_input(raw, LOCAL_FIXED) != LOCAL_FIXED)
         return RC_EOF;
     LocalHeader& h = local_header;
-    h.needed_version = raw[0];
-    h.needed_host = raw[1];
-    h.flags = get16(raw + 2);
-    h.method = get16(raw + 4);
-    h.mod_time = get16(raw + 6);
-    h.mod_date = get16(raw + 8);
-    h.crc32 = get32(raw + 10);
-    h.compressed_size = get32(raw + 14);
-    h.uncompressed_size = get32(raw + 18);
-    h.name_length = get16(raw + 22);
-    h.extra_length = get16(raw + 24);
+    parse_shared_fields(raw, &h);
 
     uncompressed_size = h.uncompressed_size;
     // With a data descriptor the local CRC and sizes may be zero; the

@@ -18,27 +18,8 @@ struct EndRecord {
     uint16_t comment_length;
 };
 
-struct CentralHeader {
-    uint8_t made_by_version;
-    uint8_t made_by_host;
-    uint8_t needed_version;
-    uint8_t needed_host;
-    uint16_t flags;
-    uint16_t method;
-    uint16_t mod_time;
-    uint16_t mod_date;
-    uint32_t crc32;
-    uint32_t compressed_size;
-    uint32_t uncompressed_size;
-    uint16_t name_length;
-    uint16_t extra_length;
-    uint16_t comment_length;
-    uint16_t disk_start;
-    uint16_t internal_attributes;
-    uint32_t external_attributes;
-    uint32_t local_header_offset;
-};
-
+// The fields a central and a local header share, stored in this order in
+// both: the whole local header after its signature.
 struct LocalHeader {
     uint8_t needed_version;
     uint8_t needed_host;
@@ -53,6 +34,18 @@ struct LocalHeader {
     uint16_t extra_length;
 };
 
+// The central header stores two bytes (made_by_*) before those fields and
+// the rest after them.
+struct CentralHeader : LocalHeader {
+    uint8_t made_by_version;
+    uint8_t made_by_host;
+    uint16_t comment_length;
+    uint16_t disk_start;
+    uint16_t internal_attributes;
+    uint32_t external_attributes;
+    uint32_t local_header_offset;
+};
+
 struct CurrentEntry {
     char name[ENTRY_NAME_SIZE];  // as read from the central directory (what a listing shows)
     uint16_t name_length;        // stored length of that name
@@ -64,7 +57,6 @@ struct CurrentEntry {
     int32_t host;             // made_by_host, 12 for anything above 11
     int32_t file_attributes;  // DOS attribute byte with the archive bit 0x20 set
     uint8_t encrypted : 1;
-    uint8_t has_data_descriptor : 1;
     uint8_t is_text : 1;
     uint8_t text_mode : 1;
     uint8_t lowercase_name : 1;
@@ -76,12 +68,15 @@ enum : int {
     METHOD_STORED = 0,
     METHOD_SHRUNK = 1,
     METHOD_REDUCED1 = 2,
+    METHOD_REDUCED2 = 3,
+    METHOD_REDUCED3 = 4,
     METHOD_REDUCED4 = 5,
     METHOD_IMPLODED = 6,
     METHOD_DEFLATED = 8,
 };
 
-// Modes of read_string_field.
+// Modes of read_string_field. SKIP seeks past the field; an extra field is
+// read through, its contents unused.
 enum : int { SKIP = 0, DISPLAY = 1, FILENAME = 2, EXTRA_FIELD = 3 };
 
 extern EndRecord end_record;
@@ -90,8 +85,6 @@ extern LocalHeader local_header;
 extern CurrentEntry entry_block[ENTRY_BLOCK];
 extern CurrentEntry* current_entry;
 extern uint32_t uncompressed_size;   // of the current entry, from its local header
-extern uint8_t* extra_field;         // copy of the last extra field read, or null
-extern uint16_t extra_field_length;
 
 // Signatures, assembled at the start of each run; the last one read.
 extern char local_signature[4];

@@ -3,11 +3,20 @@
 #pragma once
 #include <cstdint>
 
-int inflate_entry();          // 0 ok, 1/2 invalid data, 3 no memory
+// Results of the decoders. The inflater still returns numbers of its own,
+// which these match: 0, 1 or 2 (an unknown block type) and 3.
+enum : int {
+    DECODE_OK = 0,
+    DECODE_BAD_DATA = 1,      // damaged or cut-short data: decoding stopped there
+    DECODE_NO_MEMORY = 3,     // a table or buffer could not be allocated
+    DECODE_SIZE_DIFFERS = 4,  // decoded whole, but not from exactly the stated compressed size
+};
+
+int inflate_entry();          // DECODE_OK, 1 or 2 for damaged data, DECODE_NO_MEMORY
 void release_fixed_tables();  // drop the cached fixed-code tables
-int explode_entry();          // 0 ok, 3 no memory, 5 size disagrees, else invalid data
-int unshrink_entry();         // 0 ok, else an error value
-int unreduce_entry();         // result not used by the caller
+int explode_entry();          // any DECODE_*; SIZE_DIFFERS sets compressed_used
+int unshrink_entry();         // DECODE_OK, DECODE_BAD_DATA, DECODE_NO_MEMORY
+int unreduce_entry();         // DECODE_OK, DECODE_BAD_DATA
 
 extern int32_t compressed_used;  // compressed bytes explode consumed
 
@@ -30,7 +39,3 @@ inline uint32_t read_bits(int n)
     reservoir_count -= n;
     return value;
 }
-
-// The text-translation buffer unshrink allocates on first need; released at
-// the end of the engine run.
-void release_translate_buffer();

@@ -1,10 +1,10 @@
 // Explode: decodes imploded entry data (method 6), the sliding-dictionary
 // method with Shannon-Fano coded literals, lengths and distances.
 #include <array>
-#include <cstring>
 
 #include "engine/decompress/decode_table.h"
 #include "engine/decompress/decompress.h"
+#include "engine/decompress/sliding_window.h"
 #include "engine/io.h"
 #include "engine/records.h"
 
@@ -12,9 +12,6 @@ int32_t compressed_used = 0;
 
 // Code lengths of the tree being read.
 unsigned imploded_lengths[256];
-
-// Results of explode_entry beyond those of the table builder.
-enum : int { EXPLODE_OK = 0, EXPLODE_BAD = 1, EXPLODE_BAD_LENGTHS = 4, EXPLODE_SIZE_DIFFERS = 5 };
 
 constexpr uint16_t FLAG_8K_DICTIONARY = 0x0002;
 constexpr uint16_t FLAG_LITERAL_TREE = 0x0004;
@@ -79,8 +76,9 @@ constexpr std::array<uint8_t, 64> distance_extra_implode{};
         DROP_BITS(entry->bits);
 
 // Reads one tree's compressed bit-length list: a count byte, then bytes of
-// (codes - 1) << 4 | (length - 1). A byte past the end reads as 255.
-static int read_sf_lengths(unsigned* lengths, unsigned n)
+// (codes - 1) << 4 | (length - 1). A byte past the end reads as 255. False
+// when the list does not give exactly n lengths.
+static bool read_sf_lengths(unsigned* lengths, unsigned n)
 {
     unsigned items = static_cast<unsigned>(read_byte() & 0xff) + 1;
     unsigned stored = 0;
@@ -89,11 +87,11 @@ static int read_sf_lengths(unsigned* lengths, unsigned n)
         unsigned length = (byte & 0x0f) + 1;
         unsigned codes = (byte >> 4) + 1;
         if (stored + codes > n)
-            return EXPLODE_BAD_LENGTHS;
+            return false;
         while (codes-- > 0)
             lengths[stored++] = length;
     }
-    return stored == n ? EXPLODE_OK : EXPLODE_BAD_LENGTHS;
+    return stored == n;
 }
 
 // Reads a tree's lengths and builds its table; an incomplete tree is
@@ -101,47 +99,12 @@ static int read_sf_lengths(unsigned* lengths, unsigned n)
 static int read_tree(unsigned n, unsigned simple_count, const uint16_t* bases,
                      const uint8_t* extras, DecodeEntry** table, int* lookup_bits)
 {
-    int r = read_sf_lengths(imploded_lengths, n);
-    if (r != EXPLODE_OK)
-        return r;
-    return build_decode_table(imploded_lengths, n, simple_count, bases, extras, table, lookup_bits);
-}
-
-// Flushes the full window; from then on every distance reaches real bytes.
-static inline unsigned flush_full_window(bool* first_pass)
-{
-    flush_output(window, WINDOW_SIZE, false);
-    *first_pass = false;
-    return 0;
-}
-
-// Copies a match into the window. Before the first flush, bytes at or after
-// the position were never produced and read as zeros.
-static unsigned copy_match(unsigned pos, unsigned distance, unsigned length, bool* first_pass)
-{
-    unsigned source = (pos - distance) & (WINDOW_SIZE - 1);
-    while (length > 0) {
-        unsigned further = source > pos ? source : pos;
-        unsigned piece = WINDOW_SIZE - further;
-        if (piece > length)
-            piece = length;
-        if (*first_pass && source >= pos) {
-            std::memset(window + pos, 0, piece);
-        } else if (source > pos) {
-            std::memmove(window + pos, window + source, piece);
-        } else if (pos - source >= piece) {
-            std::memcpy(window + pos, window + source, piece);
-        } else {
-            for (unsigned i = 0; i < piece; i++)  // overlap repeats recent bytes
-                window[pos + i] = window[source + i];
-        }
-        pos += piece;
-        source = (source + piece) & (WINDOW_SIZE - 1);
-        length -= piece;
-        if (pos == WINDOW_SIZE)
-            pos = flush_full_window(first_pass);
-    }
-    return pos;
+    if (!read_sf_lengths(imploded_lengths, n))
+        return DECODE_BAD_DATA;
+    int built = build_decode_table(imploded_lengths, n, simple_count, bases, extras, table, lookup_bits);
+    if (built == TABLE_COMPLETE)
+        return DECODE_OK;
+    return built == TABLE_NO_MEMORY ? DECODE_NO_MEMORY : DECODE_BAD_DATA;
 }
 
 struct ImplodeTables {
@@ -155,13 +118,12 @@ struct ImplodeTables {
 };
 
 // The decoding loop of every variant; stops once uncompressed_size bytes
-// are produced. 0, 1 (invalid code) or 5 (compressed size not used exactly).
+// are produced.
 static int decode_imploded(const ImplodeTables& t)
 {
     uint32_t bits = 0;
     unsigned count = 0;
-    unsigned pos = 0;
-    bool first_pass = true;
+    SlidingWindow w{0, WINDOW_SIZE, true};
     int64_t left = uncompressed_size;
     const unsigned raw_mask = bit_mask[t.raw_distance_bits];
     // End markers fetched: a code may look a byte or two past the data, but
@@ -171,7 +133,7 @@ static int decode_imploded(const ImplodeTables& t)
 
     while (left > 0) {
         if (ends_seen > MAX_BYTES_PAST_END)
-            return EXPLODE_BAD;
+            return DECODE_BAD_DATA;
         NEED_BITS(1);
         unsigned is_literal = bits & 1;
         DROP_BITS(1);
@@ -181,17 +143,15 @@ static int decode_imploded(const ImplodeTables& t)
             if (t.literals != nullptr) {
                 DECODE_COMPLEMENTED(entry, t.literals, t.literal_bits);
                 if (entry == nullptr)
-                    return EXPLODE_BAD;
+                    return DECODE_BAD_DATA;
                 byte = entry->value;
             } else {
                 NEED_BITS(8);
                 byte = bits & 0xff;
                 DROP_BITS(8);
             }
-            window[pos++] = static_cast<uint8_t>(byte);
+            put_window_byte(&w, static_cast<uint8_t>(byte));
             left--;
-            if (pos == WINDOW_SIZE)
-                pos = flush_full_window(&first_pass);
             continue;
         }
         NEED_BITS(t.raw_distance_bits);
@@ -199,11 +159,11 @@ static int decode_imploded(const ImplodeTables& t)
         DROP_BITS(t.raw_distance_bits);
         DECODE_COMPLEMENTED(entry, t.distances, t.distance_bits);
         if (entry == nullptr)
-            return EXPLODE_BAD;
+            return DECODE_BAD_DATA;
         distance += entry->value;
         DECODE_COMPLEMENTED(entry, t.lengths, t.length_bits);
         if (entry == nullptr)
-            return EXPLODE_BAD;
+            return DECODE_BAD_DATA;
         unsigned length = entry->value;
         if (entry->op != 0) {  // code 63: 8 more bits of length
             NEED_BITS(8);
@@ -211,18 +171,18 @@ static int decode_imploded(const ImplodeTables& t)
             DROP_BITS(8);
         }
         left -= length;  // a last match may overshoot
-        pos = copy_match(pos, distance, length, &first_pass);
+        copy_match(&w, distance, length);
     }
-    flush_output(window, pos, false);
+    flush_output(window, w.pos, false);
 
     // Whole bytes still in the bit buffer were fetched but not used.
     int32_t unused_held = static_cast<int32_t>(count / 8);
     if (compressed_left + unused_held != 0) {
         compressed_used = static_cast<int32_t>(static_cast<int64_t>(local_header.compressed_size) -
                                                compressed_left - unused_held);
-        return EXPLODE_SIZE_DIFFERS;
+        return DECODE_SIZE_DIFFERS;
     }
-    return EXPLODE_OK;
+    return DECODE_OK;
 }
 
 int explode_entry()
@@ -232,9 +192,9 @@ int explode_entry()
         // Nothing to produce (sizes may sit in a trailing data descriptor):
         // no data is read, and any stored data counts as not used.
         if (compressed_left == 0)
-            return EXPLODE_OK;
+            return DECODE_OK;
         compressed_used = 0;
-        return EXPLODE_SIZE_DIFFERS;
+        return DECODE_SIZE_DIFFERS;
     }
 
     ImplodeTables t{};
@@ -249,16 +209,16 @@ int explode_entry()
     if (flags & FLAG_LITERAL_TREE) {
         t.literal_bits = 9;
         r = read_tree(256, 256, nullptr, nullptr, &literals.table, &t.literal_bits);
-        if (r != EXPLODE_OK)
+        if (r != DECODE_OK)
             return r;
     }
     r = read_tree(64, 0, length_bases.data(), length_extra_implode.data(), &lengths.table,
                   &t.length_bits);
-    if (r != EXPLODE_OK)
+    if (r != DECODE_OK)
         return r;
     r = read_tree(64, 0, distance_bases.data(), distance_extra_implode.data(), &distances.table,
                   &t.distance_bits);
-    if (r != EXPLODE_OK)
+    if (r != DECODE_OK)
         return r;
 
     t.literals = literals.table;

@@ -9,13 +9,11 @@
 // the follower sets, 256 rows of 64 bytes.
 //
 // Decoding stops when the entry's size is reached (a match never writes past
-// it) or when the compressed data ends before that; a truncated entry then
-// fails the CRC check of the caller instead of being padded out to its size.
-#include <cstring>
-
+// it) or when the compressed data ends before that; a truncated entry is not
+// padded out to its size.
 #include "engine/decompress/decompress.h"
+#include "engine/decompress/sliding_window.h"
 #include "engine/io.h"
-#include "engine/options.h"
 #include "engine/records.h"
 
 namespace {
@@ -55,56 +53,25 @@ constexpr IndexBits index_bits;
 int reduction_factor = 1;
 uint8_t follower_counts[256];
 
-// Output state of one entry.
-int slide_pos = 0;
-bool first_pass = true;
-uint32_t bytes_left = 0;
+// Output of one entry: its sliding window and the bytes still to produce.
+struct ReducedOutput {
+    SlidingWindow window;
+    uint32_t bytes_left;
+};
 
-void flush_slide()
+void put_byte(ReducedOutput* out, int byte)
 {
-    flush_output(window, static_cast<uint32_t>(slide_pos), false);
-    slide_pos = 0;
-    first_pass = false;
+    put_window_byte(&out->window, static_cast<uint8_t>(byte));
+    --out->bytes_left;
 }
 
-void put_byte(int byte)
+// A match never writes past the entry's size.
+void put_match(ReducedOutput* out, int distance, uint32_t count)
 {
-    window[slide_pos++] = static_cast<uint8_t>(byte);
-    --bytes_left;
-    if (slide_pos == SLIDE_SIZE)
-        flush_slide();
-}
-
-// Copies count bytes from distance back, in pieces that neither cross the
-// window's end on the source nor on the destination side. On the first pass
-// a source at or after the position was never produced and reads as zeros.
-void copy_match(int distance, uint32_t count)
-{
-    if (count > bytes_left)
-        count = bytes_left;
-    bytes_left -= count;
-    int source = (slide_pos - distance) & (SLIDE_SIZE - 1);
-    while (count > 0) {
-        int further = source > slide_pos ? source : slide_pos;
-        uint32_t piece = static_cast<uint32_t>(SLIDE_SIZE - further);
-        if (piece > count)
-            piece = count;
-        uint8_t* target = window + slide_pos;
-        const uint8_t* from = window + source;
-        if (first_pass && source >= slide_pos) {
-            std::memset(target, 0, piece);
-        } else if (source > slide_pos || static_cast<uint32_t>(slide_pos - source) >= piece) {
-            std::memmove(target, from, piece);
-        } else {
-            for (uint32_t i = 0; i < piece; ++i)  // overlapping: repeats the pattern
-                target[i] = from[i];
-        }
-        source = (source + static_cast<int>(piece)) & (SLIDE_SIZE - 1);
-        slide_pos += static_cast<int>(piece);
-        count -= piece;
-        if (slide_pos == SLIDE_SIZE)
-            flush_slide();
-    }
+    if (count > out->bytes_left)
+        count = out->bytes_left;
+    out->bytes_left -= count;
+    copy_match(&out->window, static_cast<unsigned>(distance), count);
 }
 
 void read_follower_sets()
@@ -146,27 +113,28 @@ int unreduce_entry()
 {
     reduction_factor = static_cast<int>(local_header.method) - 1;
     if (reduction_factor < 1 || reduction_factor > 4)
-        return RC_OK;  // not a reduced entry; the CRC check reports it
+        return DECODE_BAD_DATA;  // not a reduced entry
     clear_bit_reader();  // the data starts on a byte boundary
     read_follower_sets();
 
     const int factor = reduction_factor;
-    slide_pos = 0;
-    first_pass = true;
-    bytes_left = uncompressed_size;
+    ReducedOutput out{{0, SLIDE_SIZE, true}, uncompressed_size};
     int previous = 0, state = 0, v = 0, length = 0;
-    while (bytes_left > 0) {
+    int result = DECODE_OK;
+    while (out.bytes_left > 0) {
         int symbol = read_symbol(previous);
-        if (symbol < 0)
+        if (symbol < 0) {
+            result = DECODE_BAD_DATA;  // the data ended first
             break;
+        }
         if (state == 0) {
             if (symbol == DLE)
                 state = 1;
             else
-                put_byte(symbol);
+                put_byte(&out, symbol);
         } else if (state == 1) {
             if (symbol == 0) {
-                put_byte(DLE);
+                put_byte(&out, DLE);
                 state = 0;
             } else {
                 v = symbol;
@@ -178,12 +146,12 @@ int unreduce_entry()
             state = 3;
         } else {
             int distance = ((v >> distance_shift[factor]) & distance_mask[factor]) * 256 + symbol + 1;
-            copy_match(distance, static_cast<uint32_t>(length + 3));
+            put_match(&out, distance, static_cast<uint32_t>(length + 3));
             state = 0;
         }
         previous = symbol;
     }
-    if (slide_pos > 0)
-        flush_slide();
-    return RC_OK;
+    if (out.window.pos > 0)
+        flush_window(&out.window);
+    return result;
 }

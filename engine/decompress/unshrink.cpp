@@ -12,13 +12,12 @@
 //
 // Damaged data (a code that is neither assigned nor the next free one, a
 // widening past 13 bits, a prefix chain longer than the stack) stops the
-// entry; the CRC check of the caller then reports it.
+// entry. The data has no end marker: it ends where the entry's data does.
 #include <cstdlib>
 #include <cstring>
 
 #include "engine/decompress/decompress.h"
 #include "engine/io.h"
-#include "engine/options.h"
 #include "engine/records.h"
 
 namespace {
@@ -134,25 +133,28 @@ void put_string(const uint8_t* string, int length)
     }
 }
 
-// Reads the next code, handling control sequences. Returns the code, or -1
-// at the end of the data or when a widening would pass 13 bits.
+// What next_code returns instead of a code.
+constexpr int DATA_ENDED = -1;
+constexpr int BAD_WIDENING = -2;  // a widening past 13 bits
+
+// Reads the next code, handling control sequences.
 int next_code()
 {
     int code = static_cast<int>(read_bits(code_width));
     while (!input_ended && code == CONTROL_CODE) {
         uint32_t sub_code = read_bits(code_width);
         if (input_ended)
-            return -1;
+            return DATA_ENDED;
         if (sub_code == 1) {
             if (code_width == MAX_CODE_WIDTH)
-                return -1;
+                return BAD_WIDENING;
             ++code_width;
         } else if (sub_code == 2) {
             partial_clear();
         }
         code = static_cast<int>(read_bits(code_width));
     }
-    return input_ended ? -1 : code;
+    return input_ended ? DATA_ENDED : code;
 }
 
 // Decodes code onto the stack; returns the string's length, or 0 for a code
@@ -196,40 +198,42 @@ void add_entry(int previous_code)
 
 }  // namespace
 
-void release_translate_buffer()
-{
-    std::free(translate_buffer);
-    translate_buffer = nullptr;
-}
-
 int unshrink_entry()
 {
     if (current_entry != nullptr && current_entry->text_mode && translate_buffer == nullptr) {
         translate_buffer = static_cast<uint8_t*>(std::malloc(TRANSLATE_BUFFER_SIZE));
         if (translate_buffer == nullptr)
-            return RC_MEM2;
+            return DECODE_NO_MEMORY;
     }
     clear_bit_reader();  // the data starts on a byte boundary
     output_count = 0;
     reset_tables();
 
     int previous_code = static_cast<int>(read_bits(code_width));
-    if (input_ended || previous_code >= CONTROL_CODE)
-        return RC_OK;  // empty, or damaged from its first code on
+    if (input_ended)
+        return DECODE_OK;  // no data: an empty entry
+    if (previous_code >= CONTROL_CODE)
+        return DECODE_BAD_DATA;
     first_char = previous_code;
     output_buffer[output_count++] = static_cast<uint8_t>(first_char);
 
+    int result = DECODE_OK;
     for (;;) {
         int code = next_code();
-        if (code < 0)
+        if (code < 0) {
+            if (code == BAD_WIDENING)
+                result = DECODE_BAD_DATA;
             break;
+        }
         int length = decode_string(code, previous_code);
-        if (length == 0)
+        if (length == 0) {
+            result = DECODE_BAD_DATA;
             break;
+        }
         put_string(decode_stack + STACK_SIZE - length, length);
         add_entry(previous_code);
         previous_code = code;
     }
     flush_pending();
-    return RC_OK;
+    return result;
 }

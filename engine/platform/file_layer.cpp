@@ -437,9 +437,8 @@ int apply_volume_label()
 
 }  // namespace
 
-int mapname(int renamed)
+int mapname()
 {
-    (void)renamed;  // names are never changed interactively here
     create_directories = !engine_options.freshen;
     path_builder.directory_created = false;
     path_builder.unsafe_dropped = false;

@@ -64,7 +64,7 @@ extern PathBuilder path_builder;
 extern bool create_directories;  // missing directories may be created
 
 int checkdir(char* text, int mode);
-int mapname(int renamed);          // entry_name in: the entry's name; out: the output path
+int mapname();                     // entry_name in: the entry's name; out: the output path
 void close_output_file();          // closes output_file, applies time and attributes
 void map_attributes();             // current_entry->file_attributes from the central header
 const char* next_archive_name(const char* spec);  // null ends the sequence

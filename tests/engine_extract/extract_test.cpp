@@ -165,6 +165,18 @@ TEST_F(ExtractTest, DamagedEntriesAreReportedAndTheOthersStillExtract)
          },
          no_bytes, RC_WARN, fixed_text("   skipping: " + padded("two.txt") + "  need VMS compat. v4.3 (can do v4.2)\n"),
          {"one.txt", "three.txt"}, {"two.txt"}},
+        {"long extra fields in both headers are read past",
+         [](ZipArchive& zip) {
+             zip.entries[1].extra = std::string(1000, 'E');
+             zip.entries[1].local_extra = std::string(700, 'L');
+         },
+         no_bytes, RC_OK, fixed_text(""), {"one.txt", "two.txt", "three.txt"}, {}},
+        {"local extra field running past the end of the archive", no_entries,
+         [](std::string& bytes, const ZipLayout& layout) {
+             bytes[layout.local_offsets[1] + 28] = '\xff';
+             bytes[layout.local_offsets[1] + 29] = '\xff';
+         },
+         RC_EOF, fixed_text("two.txt:  bad extra field length (local)\n"), {"one.txt", "three.txt"}, {"two.txt"}},
         {"invalid deflate data",
          [](ZipArchive& zip) { zip.entries[1].compressed = std::string("\xff\xff\xff\xff", 4); }, no_bytes, RC_ERR,
          [this](const ZipLayout&) { return "  error:  invalid compressed (deflated) data for " + path("two.txt") + "\n"; },
@@ -197,6 +209,9 @@ TEST_F(ExtractTest, DamagedEntriesAreReportedAndTheOthersStillExtract)
         }
         if (file_exists(path("three.txt"))) {
             EXPECT_EQ(read_bytes(path("three.txt")), three);
+        }
+        if (c.result == RC_OK) {
+            EXPECT_EQ(read_bytes(path("two.txt")), two);
         }
     }
 }

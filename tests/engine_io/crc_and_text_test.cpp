@@ -41,18 +41,24 @@ TEST(Crc32, GivesTheStandardCheckValues)
 
 // The table version's eight-byte steps must agree with the byte-wise definition at every
 // length and alignment.
-TEST(Crc32, WideStepsAgreeWithTheByteWiseTable)
+TEST(Crc32, WideStepsAgreeWithTheBitWiseDefinition)
 {
+    auto bitwise_crc = [](const uint8_t* data, size_t size) {
+        uint32_t crc = 0xFFFFFFFFu;
+        for (size_t i = 0; i < size; ++i) {
+            crc ^= data[i];
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+        }
+        return crc;
+    };
     uint8_t data[64];
     for (int i = 0; i < 64; ++i)
         data[i] = static_cast<uint8_t>(i * 37 + 11);
     for (size_t start = 0; start < 8; ++start)
-        for (size_t size = 0; start + size <= 64; ++size) {
-            uint32_t expected = 0xFFFFFFFFu;
-            for (size_t i = start; i < start + size; ++i)
-                expected = crc_table[(expected ^ data[i]) & 0xFF] ^ (expected >> 8);
-            ASSERT_EQ(update_crc_table(0xFFFFFFFFu, data + start, size), expected) << start << "+" << size;
-        }
+        for (size_t size = 0; start + size <= 64; ++size)
+            ASSERT_EQ(update_crc_table(0xFFFFFFFFu, data + start, size), bitwise_crc(data + start, size))
+                << start << "+" << size;
 }
 
 // The folding version must agree with the table at every length and

@@ -157,27 +157,26 @@ TEST(ExplodeStreams, BitLengthLists)
         const char* name;
         uint16_t flags;
         std::string raw;
-        int result;
     };
     const Case cases[] = {
-        {"first byte 0: a single pair, 16 codes", two_trees, list({0x00, 0xF5}) + lengths_64, 4},
-        {"63 lengths", two_trees, list({0x03, 0xF5, 0xF5, 0xF5, 0xE5}) + lengths_64, 4},
-        {"65 lengths", two_trees, list({0x04, 0xF5, 0xF5, 0xF5, 0xF5, 0x05}) + lengths_64, 4},
-        {"list cut short by the end of data", two_trees, list({0x03, 0xF5}), 4},
-        {"no data at all", two_trees, "", 4},
+        {"first byte 0: a single pair, 16 codes", two_trees, list({0x00, 0xF5}) + lengths_64},
+        {"63 lengths", two_trees, list({0x03, 0xF5, 0xF5, 0xF5, 0xE5}) + lengths_64},
+        {"65 lengths", two_trees, list({0x04, 0xF5, 0xF5, 0xF5, 0xF5, 0x05}) + lengths_64},
+        {"list cut short by the end of data", two_trees, list({0x03, 0xF5})},
+        {"no data at all", two_trees, ""},
         {"over-subscribed length tree", two_trees,
-         implode_length_list(std::vector<int>(64, 5)) + lengths_64, 2},
+         implode_length_list(std::vector<int>(64, 5)) + lengths_64},
         {"incomplete distance tree", two_trees,
-         lengths_64 + implode_length_list(std::vector<int>(64, 7)), 1},
+         lengths_64 + implode_length_list(std::vector<int>(64, 7))},
         {"over-subscribed literal tree", three_trees,
-         implode_length_list(std::vector<int>(256, 7)) + lengths_64 + lengths_64, 2},
+         implode_length_list(std::vector<int>(256, 7)) + lengths_64 + lengths_64},
         {"incomplete literal tree", three_trees,
-         implode_length_list(std::vector<int>(256, 9)) + lengths_64 + lengths_64, 1},
+         implode_length_list(std::vector<int>(256, 9)) + lengths_64 + lengths_64},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DecoderRun run = explode(c.raw + std::string(16, '\x55'), 100, c.flags);
-        EXPECT_EQ(run.result, c.result);
+        EXPECT_EQ(run.result, DECODE_BAD_DATA);  // however the trees are wrong
         EXPECT_EQ(run.output, "");
     }
 }
@@ -195,13 +194,13 @@ TEST(ExplodeStreams, CompressedSizeMustBeUsedExactly)
         EXPECT_EQ(compressed_used, -12345);  // only set on a mismatch
 
         DecoderRun longer = explode(raw + "\x5a", data.size(), v.flags);
-        EXPECT_EQ(longer.result, 5);
+        EXPECT_EQ(longer.result, DECODE_SIZE_DIFFERS);
         EXPECT_EQ(compressed_used, stored);  // one less than the stored size
         EXPECT_TRUE(longer.output == data);
 
         // The missing byte reads as one-bits, which may decode as longer codes.
         DecoderRun shorter = explode(raw.substr(0, raw.size() - 1), data.size(), v.flags);
-        EXPECT_EQ(shorter.result, 5);
+        EXPECT_EQ(shorter.result, DECODE_SIZE_DIFFERS);
         EXPECT_GE(compressed_used, stored);  // more than the stored size
         EXPECT_EQ(shorter.output.size(), data.size());
     }
@@ -212,7 +211,7 @@ TEST(ExplodeStreams, EmptyEntry)
     // Sizes kept in a data descriptor: the local header says 0 bytes.
     std::string raw = implode(text_bytes(500), implode_flags(true, true));
     DecoderRun run = explode(raw, 0, implode_flags(true, true));
-    EXPECT_EQ(run.result, 5);
+    EXPECT_EQ(run.result, DECODE_SIZE_DIFFERS);
     EXPECT_EQ(compressed_used, 0);
     EXPECT_EQ(run.output, "");
 
@@ -295,13 +294,13 @@ TEST(ExplodeDamage, RandomCorruptionEnds)
             for (int flips = 0; flips < 1 + trial % 3; flips++)
                 damaged[rng() % damaged.size()] ^= static_cast<char>(1 + rng() % 255);
             DecoderRun run = explode(damaged, data.size(), v.flags);
-            EXPECT_LE(run.result, 5);
+            EXPECT_LE(run.result, DECODE_SIZE_DIFFERS);
             EXPECT_LE(run.output.size(), data.size() + 321);
         }
         // Pure noise as entry data, with a large size to produce.
         for (int trial = 0; trial < 50; trial++) {
             DecoderRun run = explode(random_bytes(600, 100 + trial), 200000, v.flags);
-            EXPECT_LE(run.result, 5);
+            EXPECT_LE(run.result, DECODE_SIZE_DIFFERS);
             EXPECT_LE(run.output.size(), 200000u + 321);
         }
     }

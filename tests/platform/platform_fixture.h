@@ -65,7 +65,7 @@ protected:
     int map(const std::string& name)
     {
         std::snprintf(entry_name, sizeof entry_name, "%s", name.c_str());
-        return mapname(0);
+        return mapname();
     }
 
     static bool is_dir(const std::string& path)

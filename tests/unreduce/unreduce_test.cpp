@@ -179,6 +179,7 @@ TEST(Unreduce, TruncatedDataStopsInsteadOfPaddingToTheSize)
     ReducedData data = reduce(input, 2);
     for (size_t cut : {size_t{0}, size_t{10}, data.compressed.size() / 2, data.compressed.size() - 1}) {
         DecoderRun run = run_unreduce(data.compressed.substr(0, cut), input.size(), 2);
+        EXPECT_EQ(run.result, DECODE_BAD_DATA) << "cut " << cut;
         EXPECT_LT(run.output.size(), input.size()) << "cut " << cut;
         EXPECT_TRUE(input.compare(0, run.output.size(), run.output) == 0) << "cut " << cut;
     }
@@ -193,8 +194,9 @@ TEST(Unreduce, GarbageEndsWithinTheDeclaredSize)
         for (uint32_t seed = 1; seed <= 10; ++seed) {
             std::string garbage = sample_noise(100 + seed * 301, seed * 7 + static_cast<uint32_t>(factor));
             DecoderRun run = run_unreduce(garbage, 50000, factor);
-            EXPECT_EQ(run.result, 0);
             EXPECT_LE(run.output.size(), 50000u);
+            // Complete only with the whole size produced.
+            EXPECT_EQ(run.result == DECODE_OK, run.output.size() == 50000u);
         }
     }
 }
