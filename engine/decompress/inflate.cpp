@@ -56,7 +56,26 @@ constexpr int FIXED_DISTANCE_LOOKUP_BITS = 5;
 constexpr int CODE_LENGTH_LOOKUP_BITS = 7;
 
 // Results of the block decoders (those of inflate_entry).
-enum : int { INFLATE_OK = 0, INFLATE_BAD = 1, INFLATE_BAD_BLOCK = 2, INFLATE_NO_MEMORY = 3 };
+enum : int {
+    INFLATE_OK = 0,
+    INFLATE_BAD = 1,         // invalid data
+    INFLATE_BAD_BLOCK = 2,   // a block of the reserved type
+    INFLATE_BAD_CODE = 2,    // a code with more codes than patterns
+    INFLATE_NO_MEMORY = 3,
+};
+
+// What a code the table builder refused makes of the entry.
+static int code_failure(int table_result)
+{
+    switch (table_result) {
+    case TABLE_INCOMPLETE:
+        return INFLATE_BAD;
+    case TABLE_OVERSUBSCRIBED:
+        return INFLATE_BAD_CODE;
+    default:
+        return INFLATE_NO_MEMORY;
+    }
+}
 
 constexpr unsigned code_length_order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5,
                                             11, 4, 12, 3, 13, 2, 14, 1, 15};
@@ -332,7 +351,7 @@ static int decode_fixed_block()
                                    &literal_table, &literal_bits);
         if (r != TABLE_COMPLETE) {
             free_decode_table(literal_table);
-            return r;
+            return code_failure(r);
         }
         for (unsigned i = 0; i < 30; i++)
             lengths[i] = 5;
@@ -343,7 +362,7 @@ static int decode_fixed_block()
         if (r > TABLE_INCOMPLETE) {  // two of the 32 patterns are unused
             free_decode_table(distance_table);
             free_decode_table(literal_table);
-            return r;
+            return code_failure(r);
         }
         fixed_literal_table = literal_table;
         fixed_literal_bits = literal_bits;
@@ -432,7 +451,7 @@ static int decode_dynamic_block()
         int length_bits = CODE_LENGTH_LOOKUP_BITS;
         r = build_decode_table(lengths, 19, 19, nullptr, nullptr, &length_table.table, &length_bits);
         if (r != TABLE_COMPLETE)
-            return r;
+            return code_failure(r);
         if (length_table.table == nullptr)
             return INFLATE_BAD;  // no code-length code at all
         r = read_code_lengths(length_table.table, length_bits, literal_count + distance_count);
@@ -447,7 +466,7 @@ static int decode_dynamic_block()
     if (r != TABLE_COMPLETE) {
         if (r == TABLE_INCOMPLETE && engine_options.quiet_level == 0)
             std::fputs("(incomplete l-tree)  ", stderr);
-        return r;
+        return code_failure(r);
     }
     DecodeTableOwner distance_table;
     int distance_bits = DISTANCE_LOOKUP_BITS;
@@ -457,7 +476,7 @@ static int decode_dynamic_block()
         if (engine_options.quiet_level == 0)
             std::fputs("(incomplete d-tree)  ", stderr);
     } else if (r != TABLE_COMPLETE) {
-        return r;
+        return code_failure(r);
     }
     build_fast_table(code_lengths, literal_count, 257, length_base, length_extra, FAST_LITERAL_BITS,
                      fast_literals);
