@@ -52,22 +52,26 @@ inline uint32_t extra_bits(BitBuffer bits, uint32_t entry)
 
 }  // namespace
 
+// In the loop only the low byte of `count` is the count of valid bits: a
+// drop subtracts a whole entry, whose low byte is the bits it drops, which
+// saves taking that byte out first.
+//
 // Loads a word at the input and accounts the whole bytes that fit above the
 // valid bits; bits beyond those are the stream's next bits already, loaded
 // again by the next refill. After a refill every bit of the buffer is a
 // stream bit, FILL_BITS of them at least accounted.
-#define REFILL()                                                    \
-    do {                                                            \
-        bits |= load<BitBuffer>(in) << count;                       \
-        in += (WORD_BITS - 1 - count) >> 3;                         \
-        count |= FILL_BITS;                                         \
+#define REFILL()                                                                 \
+    do {                                                                         \
+        bits |= load<BitBuffer>(in) << (count & (WORD_BITS - 1));                \
+        in += WORD_BITS / 8 - 1 - ((count >> 3) & (WORD_BITS / 8 - 1));          \
+        count |= FILL_BITS;                                                      \
     } while (0)
-// Drops the bits an entry's low byte gives.
-#define DROP(entry)                  \
-    do {                             \
-        unsigned drop_ = (entry) & 0xff; \
-        bits >>= drop_;              \
-        count -= drop_;              \
+// Drops the bits an entry's low byte gives (at most 28, so that the mask
+// below keeps them whole).
+#define DROP(entry)                                \
+    do {                                           \
+        bits >>= (entry) & (WORD_BITS - 1);        \
+        count -= (entry);                          \
     } while (0)
 // The lookup of the next symbol and the refill that follows each symbol. A
 // wide buffer still holds the lookup's bits after the longest match (48
@@ -183,7 +187,7 @@ namespace {
             }
             entry = distances[(entry >> 16) + static_cast<uint32_t>(low_bits(bits, (entry >> 8) & 0xf))];
             if constexpr (!WIDE_BUFFER) {
-                if (count < (entry & 0xff))
+                if ((count & 0xff) < (entry & 0xff))
                     REFILL();
             }
             before = bits;
@@ -216,6 +220,7 @@ namespace {
 
     // Hand back the whole bytes not used, but no more than this loop loaded:
     // the careful loop's own bytes may lie in the previous input block.
+    count &= 0xff;
     unsigned unused = count >> 3;
     unsigned loaded = static_cast<unsigned>(in - in_start);
     if (unused > loaded)

@@ -35,9 +35,9 @@ inline void store_word(uint8_t* p, uint64_t value)
 }
 
 // Copies a match of length bytes (3 to 258) from distance bytes back, where
-// every byte before dst is history: no match wraps. Each word's source is
-// final when it is read, so the copy repeats the recent bytes of an
-// overlapping match as deflate wants.
+// every byte before dst is history: no match wraps. The bytes of each
+// word's source that it keeps are final when it is read, so the copy
+// repeats the recent bytes of an overlapping match as deflate wants.
 inline void copy_match(uint8_t* dst, unsigned distance, unsigned length)
 {
     const uint8_t* src = dst - distance;
@@ -54,8 +54,13 @@ inline void copy_match(uint8_t* dst, unsigned distance, unsigned length)
         for (dst += 16; dst < end; dst += 8)
             store_word(dst, run);
     } else {
-        for (unsigned i = 0; i < length; i++)
-            dst[i] = src[i];
+        // Each word carries `distance` right bytes at its start, the rest
+        // rewritten by the next one.
+        do {
+            store_word(dst, load_word(src));
+            dst += distance;
+            src += distance;
+        } while (dst < end);
     }
 }
 

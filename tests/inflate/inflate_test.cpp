@@ -290,6 +290,26 @@ TEST(InflateStreams, FarthestDistanceOnceTheWindowIsFull)
     EXPECT_TRUE(run.output == expected);
 }
 
+// Matches closer than a machine word repeat their last `distance` bytes,
+// over lengths long enough for the fast loop to take them.
+TEST(InflateStreams, ShortDistancesRepeatTheirPattern)
+{
+    for (int distance = 1; distance <= 9; distance++) {
+        SCOPED_TRACE("distance " + std::to_string(distance));
+        std::string head = random_bytes(static_cast<size_t>(distance), static_cast<uint32_t>(distance));
+        std::vector<std::pair<int, int>> matches;
+        for (int length : {258, 3, 17, 100, 4, 258, 9, 31})
+            matches.push_back({length, distance});
+        std::string expected = head;
+        for (auto [length, d] : matches)
+            for (int i = 0; i < length; i++)
+                expected.push_back(expected[expected.size() - static_cast<size_t>(d)]);
+        DecoderRun run = inflate(fixed_block(head, matches));
+        EXPECT_EQ(run.result, 0);
+        EXPECT_TRUE(run.output == expected);
+    }
+}
+
 // Output goes out in whole 32 KB pieces as they complete: a stream that
 // fails after 298000 good bytes leaves exactly its first nine pieces, also
 // past the point where the decoder reuses its buffer (256 KB).
