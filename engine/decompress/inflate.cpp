@@ -207,20 +207,25 @@ static unsigned take_bits(unsigned n)
     if (entry != nullptr)                                                   \
         DROP_BITS(entry->bits);
 
-// Runs the fast loop from the careful loop's state, when the input block
-// and the next flush leave it room.
+// Runs the fast loop from the careful loop's state while the input block
+// leaves it room, flushing each piece it completes. It reads no input, so
+// its flushes come where the careful loop's would: right after the symbol
+// that completes the piece, before any later read.
 static inline void run_fast_loop(uint32_t& bits, unsigned& count, InputCursor& in, unsigned& pos,
                                  const uint32_t* fast_literals_table, const uint32_t* fast_distances_table)
 {
-    unsigned limit = flush_start + WINDOW_SIZE - FAST_OUTPUT_MARGIN;
-    if (in.end - in.pos < FAST_INPUT_MARGIN || pos > limit)
-        return;
-    FastLoopState state{bits, count, in.pos, in.end, decode_area + pos, decode_area + limit, decode_area};
-    inflate_fast(state, fast_literals_table, fast_distances_table);
-    bits = static_cast<uint32_t>(state.bits);
-    count = state.count;
-    in.pos = state.in;
-    pos = static_cast<unsigned>(state.out - decode_area);
+    while (in.end - in.pos >= FAST_INPUT_MARGIN) {
+        unsigned flush_at = flush_start + WINDOW_SIZE;
+        FastLoopState state{bits, count, in.pos, in.end, decode_area + pos, decode_area + flush_at, decode_area};
+        inflate_fast(state, fast_literals_table, fast_distances_table);
+        bits = static_cast<uint32_t>(state.bits);
+        count = state.count;
+        in.pos = state.in;
+        pos = static_cast<unsigned>(state.out - decode_area);
+        if (pos < flush_at)
+            return;
+        pos = flush_piece(pos);
+    }
 }
 
 // Decodes literals and matches up to the end-of-block code: 0 there, 1 on

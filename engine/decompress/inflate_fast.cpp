@@ -99,7 +99,7 @@ namespace {
     const uint8_t* const in_start = in;
     const uint8_t* const in_limit = state.in_end - FAST_INPUT_MARGIN;
     uint8_t* out = state.out;
-    uint8_t* const out_limit = state.out_limit;
+    uint8_t* const out_limit = state.flush_at - 1;
     const uint8_t* const history = state.history;
 
     // Each round starts refilled, with the lookup of its first symbol done.

@@ -1,6 +1,6 @@
 // Inflate's fast loop: decodes literals and matches of one block while the
-// current input block holds enough of the entry's bytes and the decode area
-// enough room before the next flush, and leaves everything else to the
+// current input block holds enough of the entry's bytes and the output has
+// not reached the next flush point, and leaves everything else to the
 // careful loop of inflate.cpp: block ends, invalid codes, distances before
 // the entry's first byte, flushes, input block boundaries and the end of
 // the entry's data.
@@ -12,11 +12,8 @@
 // The fast loop runs while at least this many of the entry's bytes remain
 // in the input block: one symbol takes one refill of up to seven bytes with
 // a 64-bit buffer, or three of up to three with a 32-bit one, and each
-// refill loads a whole word ...
+// refill loads a whole word.
 constexpr std::ptrdiff_t FAST_INPUT_MARGIN = 16;
-// ... and no symbol it starts reaches the next flush: the longest match
-// and one byte fit before it.
-constexpr unsigned FAST_OUTPUT_MARGIN = 258 + 1;
 
 // A match copy writes whole words and may write up to this many bytes past
 // the match's end; the decode area keeps them as spare room.
@@ -70,7 +67,7 @@ struct FastLoopState {
     const uint8_t* in;      // next input byte
     const uint8_t* in_end;  // end of the entry's bytes in the input block
     uint8_t* out;           // next byte to decode
-    uint8_t* out_limit;     // no symbol starts past it
+    uint8_t* flush_at;      // the loop stops once out reaches it
     const uint8_t* history; // first byte a distance may reach
 };
 
