@@ -4,9 +4,10 @@ every program once, in turn, so that a changing load on the machine falls on
 all of them alike. Prints per program the best and median wall time, the
 best CPU time (user + system, less sensitive to other processes) and the
 peak resident memory, and the ratios of the first program's times to the
-others'.
+others'. With --against NAME, a last line gives every program's best wall
+time over that program's.
 
-  compare.py --runs N [--out DIR] NAME=COMMAND ...
+  compare.py --runs N [--out DIR] [--against NAME] NAME=COMMAND ...
 
 COMMAND is split like a shell word list; @OUT@ in it becomes DIR, which is
 emptied before every run (not timed). Standard output goes to /dev/null.
@@ -57,6 +58,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--out", default="")
+    parser.add_argument("--against", default="")
     parser.add_argument("programs", nargs="+")
     args = parser.parse_args()
     programs = []
@@ -86,6 +88,10 @@ def main():
         if name != first:
             line += "   %.2f, %.2f" % (best(first, 0) / best(name, 0), best(first, 1) / best(name, 1))
         print(line)
+    if args.against:
+        print("  best wall / %s's: %s" % (args.against, ", ".join(
+            "%s %.2f" % (name, best(name, 0) / best(args.against, 0))
+            for name, _ in programs if name != args.against)))
 
 
 if __name__ == "__main__":

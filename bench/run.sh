@@ -10,6 +10,9 @@
 # qextract's times to each other program's. With --baseline REF, qextract
 # built from that git ref runs in the same rounds, so before and after come
 # from one run under the same load.
+# Decoding to a pipe also runs libdeflate (bench/libdeflate_pipe.c, built
+# here against libdeflate-dev), the reference for the decoder's speed; its
+# column is skipped when the library is not installed.
 #
 #   bench/run.sh [--baseline REF] [--runs N] [--only mixed|text] [--heap]
 #
@@ -23,6 +26,15 @@ ROOT=$QEL_ROOT
 ONLY=""
 HEAP=0
 bench_begin "--only ONLY mixed|text" "--heap HEAP=1" -- "$@"
+
+# The libdeflate reference: decodes each entry in one call from the mapped archive.
+LIBDEFLATE=$BENCH_DIR/libdeflate_pipe
+if [[ ! -f /usr/include/libdeflate.h ]]; then
+    echo "libdeflate column skipped: apt-get install libdeflate-dev"
+    LIBDEFLATE=""
+elif [[ ! -x $LIBDEFLATE || $ROOT/bench/libdeflate_pipe.c -nt $LIBDEFLATE ]]; then
+    cc -O2 -Wall -o "$LIBDEFLATE" "$ROOT/bench/libdeflate_pipe.c" -ldeflate
+fi
 
 # Seeded corpora: every run builds the same files.
 make_corpus() {  # kind archive
@@ -39,10 +51,14 @@ for info in z.infolist():
 bench_archive() {  # kind
     local kind=$1 archive=$BENCH_DIR/$1.zip
     [[ -f $archive ]] || make_corpus "$kind" "$archive"
-    local base_x=() base_p=()
+    local base_x=() base_p=() against=() reference_p=()
     if [[ -n $BASE_BIN ]]; then
         base_x=("baseline=$BASE_BIN -qq -o $archive -d @OUT@")
         base_p=("baseline=$BASE_BIN -qq -p $archive")
+    fi
+    if [[ -n $LIBDEFLATE ]]; then
+        against=(--against libdeflate)
+        reference_p=("libdeflate=$LIBDEFLATE $archive")
     fi
     echo
     echo "== $kind corpus ($(du -m "$archive" | cut -f1) MB archive), $RUNS rounds: extraction to files"
@@ -52,8 +68,8 @@ bench_archive() {  # kind
         "7zz=7zz x -y -bd -bso0 -o@OUT@ $archive" \
         "zipfile=python3 -c '$PY_EXTRACT' $archive @OUT@"
     echo "== $kind corpus, $RUNS rounds: decoding to a pipe (/dev/null)"
-    python3 "$ROOT/bench/compare.py" --runs "$RUNS" \
-        "qextract=$QEXTRACT -qq -p $archive" "${base_p[@]}" \
+    python3 "$ROOT/bench/compare.py" --runs "$RUNS" "${against[@]}" \
+        "qextract=$QEXTRACT -qq -p $archive" "${base_p[@]}" "${reference_p[@]}" \
         "bsdtar=bsdtar -xOf $archive" \
         "7zz=7zz x -so -bd $archive" \
         "zipfile=python3 -c '$PY_PIPE' $archive"

@@ -55,10 +55,13 @@ void build_fast_table(const unsigned* lengths, unsigned count, unsigned simple_c
     int longest = MAX_DEFLATE_BITS;
     while (longest > 0 && length_count[longest] == 0)
         longest--;
+    // Patterns an incomplete code leaves read as invalid.
+    unsigned used_patterns = 0;
+    for (int len = 1; len <= MAX_DEFLATE_BITS; len++)
+        used_patterns += length_count[len] << (MAX_DEFLATE_BITS - len);
+    const bool complete = used_patterns == 1u << MAX_DEFLATE_BITS;
 
-    // Patterns no code fills (those of an incomplete code) read as invalid.
     const unsigned first_size = 1u << first_bits;
-    mark_invalid(table, first_size);
     const unsigned sub_bits = longest > first_bits ? static_cast<unsigned>(longest - first_bits) : 0;
     unsigned next_sub = first_size;
 
@@ -69,6 +72,16 @@ void build_fast_table(const unsigned* lengths, unsigned count, unsigned simple_c
     for (int len = 1; len <= MAX_DEFLATE_BITS; len++) {
         code = (code + length_count[len - 1]) << 1;
         next_code[len] = code;
+    }
+
+    // A complete code fills every pattern, but the first-level slots of
+    // the codes longer than it must not look like links of an earlier
+    // table: those are the last prefixes in code order.
+    if (!complete) {
+        mark_invalid(table, first_size);
+    } else if (longest > first_bits) {
+        for (unsigned prefix = next_code[first_bits + 1] >> 1; prefix < first_size; prefix++)
+            mark_invalid(table + reversed(prefix, static_cast<unsigned>(first_bits)), 1);
     }
 
     for (unsigned v = 0; v < count; v++) {
@@ -87,7 +100,8 @@ void build_fast_table(const unsigned* lengths, unsigned count, unsigned simple_c
         uint32_t& link = table[pattern & (first_size - 1)];
         if (!(link & FAST_LINK)) {
             link = FAST_LINK | next_sub << 16 | sub_bits << 8 | static_cast<unsigned>(first_bits);
-            mark_invalid(table + next_sub, 1u << sub_bits);
+            if (!complete)
+                mark_invalid(table + next_sub, 1u << sub_bits);
             next_sub += 1u << sub_bits;
         }
         uint32_t* sub = table + (link >> 16);

@@ -1,5 +1,5 @@
-// Inflate: decodes deflated entry data (RFC 1951) through the engine's
-// 32 KB window, which is at the same time the output staging area.
+// Inflate: decodes deflated entry data (RFC 1951) into its own decode area
+// and flushes the output in the window's 32 KB pieces.
 #include <cstdio>
 #include <cstring>
 
@@ -10,19 +10,31 @@
 #include "engine/io.h"
 #include "engine/options.h"
 
+// The decode area: the bytes decoded so far lie in one piece behind the
+// next one, so no match wraps. Output goes out in pieces of WINDOW_SIZE
+// bytes, each as soon as it is complete (the flushes fall where a 32 KB
+// ring buffer would make them); when the area is full, its last piece
+// slides to the front as the history of what follows. Spare room behind the
+// area takes a symbol that passes the last flush point and the overrun of
+// a match copy.
+constexpr unsigned AREA_SIZE = 8 * WINDOW_SIZE;
+alignas(64) static uint8_t decode_area[AREA_SIZE + 258 + MATCH_OVERRUN];
+
 // Decoder state, reset at the start of every entry.
-uint32_t inflate_bits = 0;       // bit buffer, next unread bit at bit 0
-unsigned inflate_bit_count = 0;  // valid bits in inflate_bits
-unsigned inflate_pos = 0;        // next free position in window
-// Set once the window has been filled and flushed in this entry: from then
-// on every distance up to 32768 reaches bytes of this entry.
-bool inflate_window_full = false;
+static uint32_t inflate_bits = 0;       // bit buffer, next unread bit at bit 0
+static unsigned inflate_bit_count = 0;  // valid bits in inflate_bits
+static unsigned inflate_pos = 0;        // next free position in decode_area
+// Start of the bytes not flushed yet; the next flush comes when inflate_pos
+// reaches flush_start + WINDOW_SIZE. From the first slide on, inflate_pos
+// is at least WINDOW_SIZE, so that every distance up to 32768 reaches bytes
+// of this entry, as it does before whenever it is at most inflate_pos.
+static unsigned flush_start = 0;
 // End markers fetched in this entry: past the entry's data or the archive's
 // end; each one put eight one-bits into the bit buffer.
 static unsigned inflate_padding_bytes = 0;
 
 // Literal/length lengths followed by distance lengths of a dynamic block.
-unsigned code_lengths[288 + 32];
+static unsigned code_lengths[288 + 32];
 
 // The fixed-code tables, built on first use and kept for the engine run.
 static DecodeEntry* fixed_literal_table = nullptr;
@@ -44,7 +56,26 @@ constexpr int FIXED_DISTANCE_LOOKUP_BITS = 5;
 constexpr int CODE_LENGTH_LOOKUP_BITS = 7;
 
 // Results of the block decoders (those of inflate_entry).
-enum : int { INFLATE_OK = 0, INFLATE_BAD = 1, INFLATE_BAD_BLOCK = 2, INFLATE_NO_MEMORY = 3 };
+enum : int {
+    INFLATE_OK = 0,
+    INFLATE_BAD = 1,         // invalid data
+    INFLATE_BAD_BLOCK = 2,   // a block of the reserved type
+    INFLATE_BAD_CODE = 2,    // a code with more codes than patterns
+    INFLATE_NO_MEMORY = 3,
+};
+
+// What a code the table builder refused makes of the entry.
+static int code_failure(int table_result)
+{
+    switch (table_result) {
+    case TABLE_INCOMPLETE:
+        return INFLATE_BAD;
+    case TABLE_OVERSUBSCRIBED:
+        return INFLATE_BAD_CODE;
+    default:
+        return INFLATE_NO_MEMORY;
+    }
+}
 
 constexpr unsigned code_length_order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5,
                                             11, 4, 12, 3, 13, 2, 14, 1, 15};
@@ -64,7 +95,7 @@ constexpr uint8_t distance_extra[32] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4, 
                                         7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 99, 99};
 
 // The input state of io.h in locals, so that the hot loops keep it in
-// registers (stores into the window could otherwise alias it). Loaded at the
+// registers (stores into the decode area could otherwise alias it). Loaded at the
 // start of a decoding function and saved before it returns; flush_output
 // does not touch the input state, so calls to it need no saving.
 struct InputCursor {
@@ -128,12 +159,19 @@ static inline bool consumed_past_end(unsigned padding, unsigned count)
     return padding != 0 && static_cast<uint64_t>(padding) * 8 > count;
 }
 
-// Flushes the full window and starts over at its beginning.
-static inline unsigned flush_full_window()
+// Flushes the piece that pos has completed (pos may lie up to 258 bytes
+// past its end); when the area is full, its last piece and the bytes past
+// it slide to the front. Returns the new pos.
+static unsigned flush_piece(unsigned pos)
 {
-    flush_output(window, WINDOW_SIZE, false);
-    inflate_window_full = true;
-    return 0;
+    flush_output(decode_area + flush_start, WINDOW_SIZE, false);
+    flush_start += WINDOW_SIZE;
+    if (flush_start == AREA_SIZE) {
+        std::memmove(decode_area, decode_area + AREA_SIZE - WINDOW_SIZE, pos - (AREA_SIZE - WINDOW_SIZE));
+        pos -= AREA_SIZE - WINDOW_SIZE;
+        flush_start = WINDOW_SIZE;
+    }
+    return pos;
 }
 
 // Takes n (at most 16) bits from the shared state.
@@ -149,55 +187,6 @@ static unsigned take_bits(unsigned n)
     inflate_bit_count = count;
     save_input(in);
     return value;
-}
-
-// Copies a match of `length` bytes from `distance` back, in pieces that
-// stop at the end of the window; returns the new position.
-static inline unsigned copy_match(unsigned pos, unsigned distance, unsigned length)
-{
-    unsigned source = (pos - distance) & (WINDOW_SIZE - 1);
-    if (source < pos && pos + length < WINDOW_SIZE) {
-        // The common case: the match neither wraps nor fills the window.
-        uint8_t* out = window + pos;
-        const uint8_t* in = window + source;
-        if (distance >= length) {
-            std::memcpy(out, in, length);
-        } else {
-            for (unsigned i = 0; i < length; i++)  // overlap repeats recent bytes
-                out[i] = in[i];
-        }
-        return pos + length;
-    }
-    while (length > 0) {
-        unsigned further = source > pos ? source : pos;
-        unsigned piece = WINDOW_SIZE - further;
-        if (piece > length)
-            piece = length;
-        length -= piece;
-        if (source > pos) {
-            // Older bytes ahead of us: a forward move never reads a byte
-            // already overwritten.
-            std::memmove(window + pos, window + source, piece);
-            pos += piece;
-            source += piece;
-        } else if (pos - source >= piece) {
-            std::memcpy(window + pos, window + source, piece);
-            pos += piece;
-            source += piece;
-        } else {
-            // Overlap: byte by byte repeats the recent bytes.
-            uint8_t* out = window + pos;
-            const uint8_t* in = window + source;
-            for (unsigned i = 0; i < piece; i++)
-                out[i] = in[i];
-            pos += piece;
-            source += piece;
-        }
-        if (pos == WINDOW_SIZE)
-            pos = flush_full_window();
-        source &= WINDOW_SIZE - 1;
-    }
-    return pos;
 }
 
 // Decodes one code: looks up the first level, walks the sub-tables and
@@ -218,19 +207,25 @@ static inline unsigned copy_match(unsigned pos, unsigned distance, unsigned leng
     if (entry != nullptr)                                                   \
         DROP_BITS(entry->bits);
 
-// Runs the fast loop from the careful loop's state, when the input block
-// and the window leave it room.
+// Runs the fast loop from the careful loop's state while the input block
+// leaves it room, flushing each piece it completes. It reads no input, so
+// its flushes come where the careful loop's would: right after the symbol
+// that completes the piece, before any later read.
 static inline void run_fast_loop(uint32_t& bits, unsigned& count, InputCursor& in, unsigned& pos,
                                  const uint32_t* fast_literals_table, const uint32_t* fast_distances_table)
 {
-    if (in.end - in.pos < FAST_INPUT_MARGIN || pos > FAST_WINDOW_LIMIT)
-        return;
-    FastLoopState state{bits, count, in.pos, in.end, pos, inflate_window_full};
-    inflate_fast(state, fast_literals_table, fast_distances_table);
-    bits = static_cast<uint32_t>(state.bits);
-    count = state.count;
-    in.pos = state.in;
-    pos = state.pos;
+    while (in.end - in.pos >= FAST_INPUT_MARGIN) {
+        unsigned flush_at = flush_start + WINDOW_SIZE;
+        FastLoopState state{bits, count, in.pos, in.end, decode_area + pos, decode_area + flush_at, decode_area};
+        inflate_fast(state, fast_literals_table, fast_distances_table);
+        bits = static_cast<uint32_t>(state.bits);
+        count = state.count;
+        in.pos = state.in;
+        pos = static_cast<unsigned>(state.out - decode_area);
+        if (pos < flush_at)
+            return;
+        pos = flush_piece(pos);
+    }
 }
 
 // Decodes literals and matches up to the end-of-block code: 0 there, 1 on
@@ -258,9 +253,7 @@ static int decode_codes(const DecodeEntry* literals, const DecodeEntry* distance
             break;
         unsigned op = entry->op;
         if (op == DECODE_LITERAL) {
-            window[pos++] = static_cast<uint8_t>(entry->value);
-            if (pos == WINDOW_SIZE)
-                pos = flush_full_window();
+            decode_area[pos++] = static_cast<uint8_t>(entry->value);
         } else if (op == DECODE_END_OF_BLOCK) {
             result = INFLATE_OK;
             break;
@@ -277,10 +270,13 @@ static int decode_codes(const DecodeEntry* literals, const DecodeEntry* distance
             NEED_BITS(op);
             unsigned distance = entry->value + (bits & bit_mask[op]);
             DROP_BITS(op);
-            if (distance > pos && !inflate_window_full)
+            if (distance > pos)
                 break;  // reaches before the entry's first byte
-            pos = copy_match(pos, distance, length);
+            copy_match(decode_area + pos, distance, length);
+            pos += length;
         }
+        if (pos >= flush_start + WINDOW_SIZE)
+            pos = flush_piece(pos);
         if (consumed_past_end(in.padding, count))
             break;
     }
@@ -315,7 +311,7 @@ static int copy_stored_block()
     while (length > 0) {
         if (count >= 8) {
             // Whole bytes the bit buffer already holds come first.
-            window[pos++] = static_cast<uint8_t>(bits);
+            decode_area[pos++] = static_cast<uint8_t>(bits);
             DROP_BITS(8);
             length--;
         } else if (in.pos < in.end) {
@@ -323,9 +319,9 @@ static int copy_stored_block()
             unsigned piece = length;
             if (piece > static_cast<unsigned>(in.end - in.pos))
                 piece = static_cast<unsigned>(in.end - in.pos);
-            if (piece > WINDOW_SIZE - pos)
-                piece = WINDOW_SIZE - pos;
-            std::memcpy(window + pos, in.pos, piece);
+            if (piece > flush_start + WINDOW_SIZE - pos)
+                piece = flush_start + WINDOW_SIZE - pos;
+            std::memcpy(decode_area + pos, in.pos, piece);
             in.pos += piece;
             pos += piece;
             length -= piece;
@@ -335,11 +331,11 @@ static int copy_stored_block()
                 result = INFLATE_BAD;  // the block runs past the entry's data
                 break;
             }
-            window[pos++] = static_cast<uint8_t>(byte);
+            decode_area[pos++] = static_cast<uint8_t>(byte);
             length--;
         }
-        if (pos == WINDOW_SIZE)
-            pos = flush_full_window();
+        if (pos == flush_start + WINDOW_SIZE)
+            pos = flush_piece(pos);
     }
     inflate_bits = bits;
     inflate_bit_count = count;
@@ -360,7 +356,7 @@ static int decode_fixed_block()
                                    &literal_table, &literal_bits);
         if (r != TABLE_COMPLETE) {
             free_decode_table(literal_table);
-            return r;
+            return code_failure(r);
         }
         for (unsigned i = 0; i < 30; i++)
             lengths[i] = 5;
@@ -371,7 +367,7 @@ static int decode_fixed_block()
         if (r > TABLE_INCOMPLETE) {  // two of the 32 patterns are unused
             free_decode_table(distance_table);
             free_decode_table(literal_table);
-            return r;
+            return code_failure(r);
         }
         fixed_literal_table = literal_table;
         fixed_literal_bits = literal_bits;
@@ -460,7 +456,7 @@ static int decode_dynamic_block()
         int length_bits = CODE_LENGTH_LOOKUP_BITS;
         r = build_decode_table(lengths, 19, 19, nullptr, nullptr, &length_table.table, &length_bits);
         if (r != TABLE_COMPLETE)
-            return r;
+            return code_failure(r);
         if (length_table.table == nullptr)
             return INFLATE_BAD;  // no code-length code at all
         r = read_code_lengths(length_table.table, length_bits, literal_count + distance_count);
@@ -475,7 +471,7 @@ static int decode_dynamic_block()
     if (r != TABLE_COMPLETE) {
         if (r == TABLE_INCOMPLETE && engine_options.quiet_level == 0)
             std::fputs("(incomplete l-tree)  ", stderr);
-        return r;
+        return code_failure(r);
     }
     DecodeTableOwner distance_table;
     int distance_bits = DISTANCE_LOOKUP_BITS;
@@ -485,7 +481,7 @@ static int decode_dynamic_block()
         if (engine_options.quiet_level == 0)
             std::fputs("(incomplete d-tree)  ", stderr);
     } else if (r != TABLE_COMPLETE) {
-        return r;
+        return code_failure(r);
     }
     build_fast_table(code_lengths, literal_count, 257, length_base, length_extra, FAST_LITERAL_BITS,
                      fast_literals);
@@ -518,9 +514,9 @@ static int decode_block(bool* last)
 int inflate_entry()
 {
     inflate_pos = 0;
+    flush_start = 0;
     inflate_bits = 0;
     inflate_bit_count = 0;
-    inflate_window_full = false;
     inflate_padding_bytes = 0;
     bool last = false;
     while (!last) {
@@ -528,7 +524,7 @@ int inflate_entry()
         if (r != INFLATE_OK)
             return r;
     }
-    flush_output(window, inflate_pos, false);
+    flush_output(decode_area + flush_start, inflate_pos - flush_start, false);
     return INFLATE_OK;
 }
 

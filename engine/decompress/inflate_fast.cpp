@@ -38,67 +38,9 @@ inline T load(const uint8_t* p)
     return value;
 }
 
-template <typename T>
-inline void store(uint8_t* p, T value)
-{
-    std::memcpy(p, &value, sizeof value);
-}
-
 inline BitBuffer low_bits(BitBuffer bits, unsigned n)
 {
     return bits & ((static_cast<BitBuffer>(1) << n) - 1);
-}
-
-// Copies length bytes (3 to 258) from src to dst, where src lies either at
-// least 8 bytes before dst or wholly apart from it: whole words, the last one
-// placed to end exactly at the match's end. Each word's source is final when
-// it is read, so a last word that overlaps the one before rewrites a few
-// bytes with the same values; no byte past either end is touched.
-inline void copy_words(uint8_t* dst, const uint8_t* src, unsigned length)
-{
-    if (length >= 8) {
-        for (unsigned i = 0; i + 8 < length; i += 8)
-            store(dst + i, load<uint64_t>(src + i));
-        store(dst + length - 8, load<uint64_t>(src + length - 8));
-    } else if (length >= 4) {
-        uint32_t head = load<uint32_t>(src);
-        uint32_t tail = load<uint32_t>(src + length - 4);
-        store(dst, head);
-        store(dst + length - 4, tail);
-    } else {
-        dst[0] = src[0];
-        dst[1] = src[1];
-        dst[2] = src[2];
-    }
-}
-
-// A match whose source lies wholly before its destination in the window.
-inline void copy_match(uint8_t* dst, unsigned distance, unsigned length)
-{
-    const uint8_t* src = dst - distance;
-    if (distance >= 8) {
-        copy_words(dst, src, length);
-    } else if (distance == 1) {
-        std::memset(dst, src[0], length);
-    } else {
-        for (unsigned i = 0; i < length; i++)  // overlap repeats the recent bytes
-            dst[i] = src[i];
-    }
-}
-
-// A match whose source starts behind the window's end (the distance reaches
-// back past position 0 into the previous window's bytes), and runs into the
-// destination or past the window's end: the part up to the window's end,
-// then the rest from its start.
-[[gnu::noinline]] void copy_wrapped_match(unsigned pos, unsigned distance, unsigned length)
-{
-    unsigned source = pos + WINDOW_SIZE - distance;
-    unsigned first = WINDOW_SIZE - source;
-    if (first > length)
-        first = length;
-    std::memmove(window + pos, window + source, first);  // older bytes ahead of us
-    if (length > first)
-        copy_match(window + pos + first, distance, length - first);
 }
 
 // The extra bits of a length or distance entry, from the bits as they stand
@@ -110,22 +52,26 @@ inline uint32_t extra_bits(BitBuffer bits, uint32_t entry)
 
 }  // namespace
 
+// In the loop only the low byte of `count` is the count of valid bits: a
+// drop subtracts a whole entry, whose low byte is the bits it drops, which
+// saves taking that byte out first.
+//
 // Loads a word at the input and accounts the whole bytes that fit above the
 // valid bits; bits beyond those are the stream's next bits already, loaded
 // again by the next refill. After a refill every bit of the buffer is a
 // stream bit, FILL_BITS of them at least accounted.
-#define REFILL()                                                    \
-    do {                                                            \
-        bits |= load<BitBuffer>(in) << count;                       \
-        in += (WORD_BITS - 1 - count) >> 3;                         \
-        count |= FILL_BITS;                                         \
+#define REFILL()                                                                 \
+    do {                                                                         \
+        bits |= load<BitBuffer>(in) << (count & (WORD_BITS - 1));                \
+        in += WORD_BITS / 8 - 1 - ((count >> 3) & (WORD_BITS / 8 - 1));          \
+        count |= FILL_BITS;                                                      \
     } while (0)
-// Drops the bits an entry's low byte gives.
-#define DROP(entry)                  \
-    do {                             \
-        unsigned drop_ = (entry) & 0xff; \
-        bits >>= drop_;              \
-        count -= drop_;              \
+// Drops the bits an entry's low byte gives (at most 28, so that the mask
+// below keeps them whole).
+#define DROP(entry)                                \
+    do {                                           \
+        bits >>= (entry) & (WORD_BITS - 1);        \
+        count -= (entry);                          \
     } while (0)
 // The lookup of the next symbol and the refill that follows each symbol. A
 // wide buffer still holds the lookup's bits after the longest match (48
@@ -152,9 +98,9 @@ namespace {
     const uint8_t* in = state.in;
     const uint8_t* const in_start = in;
     const uint8_t* const in_limit = state.in_end - FAST_INPUT_MARGIN;
-    uint8_t* out = window + state.pos;
-    uint8_t* const out_limit = window + FAST_WINDOW_LIMIT;
-    const bool window_full = state.window_full;
+    uint8_t* out = state.out;
+    uint8_t* const out_limit = state.flush_at - 1;
+    const uint8_t* const history = state.history;
 
     // Each round starts refilled, with the lookup of its first symbol done.
     REFILL();
@@ -177,7 +123,7 @@ namespace {
             if constexpr (WIDE_BUFFER) {
                 // Up to three more literals of the first level: four codes
                 // of at most 11 bits and the next lookup take 55 of the 64
-                // stream bits of a refill, and the window has room for them.
+                // stream bits of a refill, and the area has room for them.
                 if (entry & FAST_LITERAL) {
                     DROP(entry);
                     byte = static_cast<uint8_t>(entry >> 16);
@@ -241,7 +187,7 @@ namespace {
             }
             entry = distances[(entry >> 16) + static_cast<uint32_t>(low_bits(bits, (entry >> 8) & 0xf))];
             if constexpr (!WIDE_BUFFER) {
-                if (count < (entry & 0xff))
+                if ((count & 0xff) < (entry & 0xff))
                     REFILL();
             }
             before = bits;
@@ -254,8 +200,7 @@ namespace {
             }
         }
         const unsigned distance = (entry >> 16) + extra_bits(before, entry);
-        const unsigned pos = static_cast<unsigned>(out - window);
-        if (distance > pos && !window_full) {
+        if (distance > static_cast<std::size_t>(out - history)) {
             // Reaches before the entry's first byte: the careful loop
             // reports it.
             bits = bits_at;
@@ -267,17 +212,7 @@ namespace {
         // The next symbol's lookup goes ahead of the copy, so that its
         // load does not wait for it.
         LOOKUP_AND_REFILL();
-        if (distance <= pos) {
-            copy_match(out, distance, length);
-        } else {
-            // From the previous window's bytes: mostly a plain copy from
-            // ahead that neither meets the destination nor the window's end.
-            unsigned source = pos + WINDOW_SIZE - distance;
-            if (source - pos >= length && source + length <= WINDOW_SIZE)
-                copy_words(out, window + source, length);
-            else
-                copy_wrapped_match(pos, distance, length);
-        }
+        copy_match(out, distance, length);
         out += length;
         if (in > in_limit || out > out_limit)
             break;
@@ -285,6 +220,7 @@ namespace {
 
     // Hand back the whole bytes not used, but no more than this loop loaded:
     // the careful loop's own bytes may lie in the previous input block.
+    count &= 0xff;
     unsigned unused = count >> 3;
     unsigned loaded = static_cast<unsigned>(in - in_start);
     if (unused > loaded)
@@ -294,7 +230,7 @@ namespace {
     state.bits = low_bits(bits, count);
     state.count = count;
     state.in = in;
-    state.pos = static_cast<unsigned>(out - window);
+    state.out = out;
 }
 
 using FastLoop = void (*)(FastLoopState&, const uint32_t*, const uint32_t*);

@@ -290,6 +290,58 @@ TEST(InflateStreams, FarthestDistanceOnceTheWindowIsFull)
     EXPECT_TRUE(run.output == expected);
 }
 
+// Matches closer than a machine word repeat their last `distance` bytes,
+// over lengths long enough for the fast loop to take them.
+TEST(InflateStreams, ShortDistancesRepeatTheirPattern)
+{
+    for (int distance = 1; distance <= 9; distance++) {
+        SCOPED_TRACE("distance " + std::to_string(distance));
+        std::string head = random_bytes(static_cast<size_t>(distance), static_cast<uint32_t>(distance));
+        std::vector<std::pair<int, int>> matches;
+        for (int length : {258, 3, 17, 100, 4, 258, 9, 31})
+            matches.push_back({length, distance});
+        std::string expected = head;
+        for (auto [length, d] : matches)
+            for (int i = 0; i < length; i++)
+                expected.push_back(expected[expected.size() - static_cast<size_t>(d)]);
+        DecoderRun run = inflate(fixed_block(head, matches));
+        EXPECT_EQ(run.result, 0);
+        EXPECT_TRUE(run.output == expected);
+    }
+}
+
+// Output goes out in whole 32 KB pieces as they complete: a stream that
+// fails after 298000 good bytes leaves exactly its first nine pieces, also
+// past the point where the decoder reuses its buffer (256 KB).
+TEST(InflateStreams, FailedStreamLeavesItsCompletePieces)
+{
+    std::string stored_data = random_bytes(300000, 7);
+    std::string stored_stream;
+    for (size_t at = 0; at < stored_data.size(); at += 60000)
+        stored_stream += stored_block(stored_data.substr(at, 60000), false);
+    stored_stream += '\x07';  // a last block of the reserved type
+
+    std::string head = random_bytes(40000, 8);
+    std::string match_data = head;
+    std::vector<std::pair<int, int>> matches(1000, {258, 32768});
+    for (int i = 0; i < 258 * 1000; i++)
+        match_data.push_back(match_data[match_data.size() - 32768]);
+    std::string match_stream = stored_block(head, false) + fixed_block("", matches);
+    match_stream.pop_back();  // the stream ends within its last match
+
+    struct Case {
+        const char* name;
+        std::string stream, data;
+    } cases[] = {{"stored", stored_stream, stored_data}, {"matches", match_stream, match_data}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DecoderRun run = inflate(c.stream);
+        EXPECT_NE(run.result, 0);
+        EXPECT_EQ(run.output.size(), 9u * 32768);
+        EXPECT_TRUE(run.output == c.data.substr(0, 9 * 32768));
+    }
+}
+
 TEST(InflateStreams, NoBytesOfTheEarlierEntryLeakIn)
 {
     ASSERT_EQ(inflate(fixed_block("secret")).output, "secret");
