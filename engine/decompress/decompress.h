@@ -3,16 +3,16 @@
 #pragma once
 #include <cstdint>
 
-// Results of the decoders. The inflater still returns numbers of its own,
-// which these match: 0, 1 or 2 (an unknown block type) and 3.
+// Results of the decoders.
 enum : int {
     DECODE_OK = 0,
-    DECODE_BAD_DATA = 1,      // damaged or cut-short data: decoding stopped there
-    DECODE_NO_MEMORY = 3,     // a table or buffer could not be allocated
-    DECODE_SIZE_DIFFERS = 4,  // decoded whole, but not from exactly the stated compressed size
+    DECODE_BAD_DATA = 1,       // damaged or cut-short data: decoding stopped there
+    DECODE_BAD_STRUCTURE = 2,  // a deflate block of the reserved type, or a code with more codes than patterns
+    DECODE_NO_MEMORY = 3,      // a table or buffer could not be allocated
+    DECODE_SIZE_DIFFERS = 4,   // decoded whole, but not from exactly the stated compressed size
 };
 
-int inflate_entry();          // DECODE_OK, 1 or 2 for damaged data, DECODE_NO_MEMORY
+int inflate_entry();          // DECODE_OK, BAD_DATA, BAD_STRUCTURE, NO_MEMORY
 void release_fixed_tables();  // drop the cached fixed-code tables
 int explode_entry();          // any DECODE_*; SIZE_DIFFERS sets compressed_used
 int unshrink_entry();         // DECODE_OK, DECODE_BAD_DATA, DECODE_NO_MEMORY

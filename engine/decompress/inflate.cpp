@@ -55,25 +55,16 @@ constexpr int FIXED_LITERAL_LOOKUP_BITS = 7;
 constexpr int FIXED_DISTANCE_LOOKUP_BITS = 5;
 constexpr int CODE_LENGTH_LOOKUP_BITS = 7;
 
-// Results of the block decoders (those of inflate_entry).
-enum : int {
-    INFLATE_OK = 0,
-    INFLATE_BAD = 1,         // invalid data
-    INFLATE_BAD_BLOCK = 2,   // a block of the reserved type
-    INFLATE_BAD_CODE = 2,    // a code with more codes than patterns
-    INFLATE_NO_MEMORY = 3,
-};
-
 // What a code the table builder refused makes of the entry.
 static int code_failure(int table_result)
 {
     switch (table_result) {
     case TABLE_INCOMPLETE:
-        return INFLATE_BAD;
+        return DECODE_BAD_DATA;
     case TABLE_OVERSUBSCRIBED:
-        return INFLATE_BAD_CODE;
+        return DECODE_BAD_STRUCTURE;
     default:
-        return INFLATE_NO_MEMORY;
+        return DECODE_NO_MEMORY;
     }
 }
 
@@ -236,14 +227,14 @@ static int decode_codes(const DecodeEntry* literals, const DecodeEntry* distance
                         const uint32_t* fast_literals_table, const uint32_t* fast_distances_table)
 {
     if (literals == nullptr)
-        return INFLATE_BAD;  // no literal/length code at all
+        return DECODE_BAD_DATA;  // no literal/length code at all
     InputCursor in = load_input();
     uint32_t bits = inflate_bits;
     unsigned count = inflate_bit_count;
     unsigned pos = inflate_pos;
     const unsigned literal_mask = bit_mask[literal_bits];
     const unsigned distance_mask = bit_mask[distance_bits];
-    int result = INFLATE_BAD;
+    int result = DECODE_BAD_DATA;
 
     for (;;) {
         run_fast_loop(bits, count, in, pos, fast_literals_table, fast_distances_table);
@@ -255,7 +246,7 @@ static int decode_codes(const DecodeEntry* literals, const DecodeEntry* distance
         if (op == DECODE_LITERAL) {
             decode_area[pos++] = static_cast<uint8_t>(entry->value);
         } else if (op == DECODE_END_OF_BLOCK) {
-            result = INFLATE_OK;
+            result = DECODE_OK;
             break;
         } else {
             NEED_BITS(op);
@@ -280,8 +271,8 @@ static int decode_codes(const DecodeEntry* literals, const DecodeEntry* distance
         if (consumed_past_end(in.padding, count))
             break;
     }
-    if (result == INFLATE_OK && consumed_past_end(in.padding, count))
-        result = INFLATE_BAD;
+    if (result == DECODE_OK && consumed_past_end(in.padding, count))
+        result = DECODE_BAD_DATA;
     inflate_bits = bits;
     inflate_bit_count = count;
     inflate_pos = pos;
@@ -301,9 +292,9 @@ static int copy_stored_block()
     NEED_BITS(16);
     unsigned complement = bits & 0xffff;
     DROP_BITS(16);
-    int result = INFLATE_OK;
+    int result = DECODE_OK;
     if (length != (~complement & 0xffff) || consumed_past_end(in.padding, count)) {
-        result = INFLATE_BAD;
+        result = DECODE_BAD_DATA;
         length = 0;
     }
 
@@ -328,7 +319,7 @@ static int copy_stored_block()
         } else {
             int byte = next_byte(in);
             if (byte < 0) {
-                result = INFLATE_BAD;  // the block runs past the entry's data
+                result = DECODE_BAD_DATA;  // the block runs past the entry's data
                 break;
             }
             decode_area[pos++] = static_cast<uint8_t>(byte);
@@ -382,8 +373,8 @@ static int decode_fixed_block()
     }
     return decode_codes(fixed_literal_table, fixed_distance_table, fixed_literal_bits,
                         fixed_distance_bits, fast_fixed_literals, fast_fixed_distances) != 0
-               ? INFLATE_BAD
-               : INFLATE_OK;
+               ? DECODE_BAD_DATA
+               : DECODE_OK;
 }
 
 // Reads the literal/length and distance code lengths of a dynamic block
@@ -395,12 +386,12 @@ static int read_code_lengths(const DecodeEntry* table, int lookup_bits, unsigned
     unsigned count = inflate_bit_count;
     const unsigned mask = bit_mask[lookup_bits];
     unsigned previous = 0;
-    int result = INFLATE_OK;
-    for (unsigned i = 0; i < total && result == INFLATE_OK;) {
+    int result = DECODE_OK;
+    for (unsigned i = 0; i < total && result == DECODE_OK;) {
         NEED_BITS(static_cast<unsigned>(lookup_bits));
         const DecodeEntry* entry = table + (bits & mask);
         if (entry->op != DECODE_LITERAL) {  // an unused pattern
-            result = INFLATE_BAD;
+            result = DECODE_BAD_DATA;
             break;
         }
         DROP_BITS(entry->bits);
@@ -423,7 +414,7 @@ static int read_code_lengths(const DecodeEntry* table, int lookup_bits, unsigned
             previous = 0;
         }
         if (i + repeat > total || consumed_past_end(in.padding, count)) {
-            result = INFLATE_BAD;
+            result = DECODE_BAD_DATA;
             break;
         }
         while (repeat-- > 0)
@@ -441,13 +432,13 @@ static int decode_dynamic_block()
     unsigned distance_count = 1 + take_bits(5);
     unsigned length_code_count = 4 + take_bits(4);
     if (literal_count > 288 || distance_count > 32)
-        return INFLATE_BAD;
+        return DECODE_BAD_DATA;
 
     unsigned lengths[19] = {};
     for (unsigned i = 0; i < length_code_count; i++)
         lengths[code_length_order[i]] = take_bits(3);
     if (consumed_past_end(inflate_padding_bytes, inflate_bit_count))
-        return INFLATE_BAD;
+        return DECODE_BAD_DATA;
 
     int r;
     {
@@ -458,9 +449,9 @@ static int decode_dynamic_block()
         if (r != TABLE_COMPLETE)
             return code_failure(r);
         if (length_table.table == nullptr)
-            return INFLATE_BAD;  // no code-length code at all
+            return DECODE_BAD_DATA;  // no code-length code at all
         r = read_code_lengths(length_table.table, length_bits, literal_count + distance_count);
-        if (r != INFLATE_OK)
+        if (r != DECODE_OK)
             return r;
     }
 
@@ -489,8 +480,8 @@ static int decode_dynamic_block()
                      FAST_DISTANCE_BITS, fast_distances);
     return decode_codes(literal_table.table, distance_table.table, literal_bits, distance_bits, fast_literals,
                         fast_distances) != 0
-               ? INFLATE_BAD
-               : INFLATE_OK;
+               ? DECODE_BAD_DATA
+               : DECODE_OK;
 }
 
 static int decode_block(bool* last)
@@ -498,7 +489,7 @@ static int decode_block(bool* last)
     *last = take_bits(1) != 0;
     unsigned type = take_bits(2);
     if (consumed_past_end(inflate_padding_bytes, inflate_bit_count))
-        return INFLATE_BAD;
+        return DECODE_BAD_DATA;
     switch (type) {
     case 0:
         return copy_stored_block();
@@ -507,7 +498,7 @@ static int decode_block(bool* last)
     case 2:
         return decode_dynamic_block();
     default:
-        return INFLATE_BAD_BLOCK;
+        return DECODE_BAD_STRUCTURE;
     }
 }
 
@@ -521,11 +512,11 @@ int inflate_entry()
     bool last = false;
     while (!last) {
         int r = decode_block(&last);
-        if (r != INFLATE_OK)
+        if (r != DECODE_OK)
             return r;
     }
     flush_output(decode_area + flush_start, inflate_pos - flush_start, false);
-    return INFLATE_OK;
+    return DECODE_OK;
 }
 
 void release_fixed_tables()
