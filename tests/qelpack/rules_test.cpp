@@ -90,8 +90,6 @@ const RuleCase error_cases[] = {
     {"device-name", {"SCRIPT/AUX/A.QRX"}, "SCRIPT/AUX/A.QRX", "\"AUX\"", nullptr, true},
     {"version-suffix", {"A.TXT;1"}, "A.TXT;1", "cuts \";1\" off", nullptr, false},
     {"version-suffix", {"SCRIPT/B;"}, "SCRIPT/B;", "\";\"", nullptr, false},
-    {"option-name", {"-d"}, "-d", "the name -d for an option", nullptr, false},
-    {"option-name", {"-x"}, "-x", "-x", nullptr, false},
     {"same-name", {"readme.txt", "README.TXT"}, "readme.txt", "apart from README.TXT", nullptr, true},
     {"same-name", {"SCRIPT/A/X.QRX", "SCRIPT/a/Y.QRX"}, "SCRIPT/a/", "apart from SCRIPT/A/", nullptr, true},
     {"same-name", {"log"}, "log", "apart from LOG/", nullptr, true},
@@ -153,7 +151,7 @@ TEST(QelpackRules, EachErrorRefusesWithItsMessageAndWritesNothing)
 TEST(QelpackRules, NamesThatSetupInstallsPass)
 {
     Scene scene;
-    std::vector<std::string> names = {"CONSOLE.TXT", "COM10", "LPT0.TXT", "A;B.TXT", "SCRIPT/-d", "LOGO.BMP", "[x].txt",
+    std::vector<std::string> names = {"CONSOLE.TXT", "COM10", "LPT0.TXT", "A;B.TXT", "SCRIPT/-d", "-x", "LOGO.BMP", "[x].txt",
                                       "SCRIPT/SUB DIR/A B.QRX", ".profile", "UPLOAD/SENT/OLD.TXT", name_of(149)};
     for (const std::string& name : names)
         scene.add(name);

@@ -138,10 +138,6 @@ std::string version_suffix(const std::string& name)
     return quoted(name.substr(semicolon));
 }
 
-// The installer hands the name to the engine after the archive's, where these
-// two words are options.
-std::string option_name(const std::string& name) { return name == "-d" || name == "-x" ? name : ""; }
-
 // ---- checks of the whole plan ----
 
 void no_files(const PackPlan& plan, const Rule& rule, Findings& findings)
@@ -371,7 +367,6 @@ constexpr Rule rules[] = {
     {"dot-or-blank-end", E, "{} ends in a dot or a blank, which Windows drops", dot_or_blank_end, nullptr},
     {"device-name", E, "{} is a device name on Windows (CON, PRN, AUX, NUL, COM1-9, LPT1-9, with or without extension)", device_name, nullptr},
     {"version-suffix", E, "setup.exe cuts {} off the name as a version number", version_suffix, nullptr},
-    {"option-name", E, "setup.exe's engine call would take the name {} for an option", option_name, nullptr},
     {"same-name", E, "Windows does not tell this name apart from {}", nullptr, same_name},
     {"total-size", E, "the files pass 4 GiB - 1 bytes in total with this one; setup.exe counts sizes in 32 bits", nullptr, total_size},
     {"setup", E, "not found: give --setup PATH or put setup.exe into DIST_DIR", nullptr, setup_missing},
