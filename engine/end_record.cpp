@@ -81,16 +81,6 @@ int32_t scan_block(int32_t last)
     return -1;
 }
 
-inline uint16_t get16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-
-inline uint32_t get32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(get16(p)) | static_cast<uint32_t>(get16(p + 2)) << 16;
-}
-
 // Decodes the record found at input_buffer[p]; data_end bytes are loaded.
 int decode_end_record(int32_t p, int32_t data_end)
 {

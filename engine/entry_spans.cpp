@@ -23,22 +23,12 @@ struct Span {
 
 constexpr uint32_t OVERLAPPING = 0xFFFFFFFFu;
 constexpr uint32_t LARGEST_END = 0xFFFFFFFEu;
-constexpr int CENTRAL_SIZE = 46;  // central header with its signature
+constexpr int CENTRAL_SIZE = 4 + CENTRAL_FIXED;  // central header with its signature
 
 Span* spans = nullptr;
 int32_t span_count = 0;
 int32_t span_capacity = 0;
 bool collecting = false;  // record_entry_span still adds spans
-
-inline uint16_t get16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-
-inline uint32_t get32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(get16(p)) | static_cast<uint32_t>(get16(p + 2)) << 16;
-}
 
 uint32_t clamp_end(uint64_t end)
 {
@@ -68,9 +58,10 @@ void read_spans(unsigned count)
     for (unsigned i = 0; i < count && span_count < span_capacity; ++i) {
         if (read_input(raw, CENTRAL_SIZE) != CENTRAL_SIZE || std::memcmp(raw, central_signature, 4) != 0)
             return;
-        uint16_t name_length = get16(raw + 28);
-        spans[span_count++] = make_span(get32(raw + 42), name_length, get32(raw + 20));
-        int32_t fields = name_length + get16(raw + 30) + get16(raw + 32);
+        CentralHeader h;
+        parse_central_header(raw + 4, &h);
+        spans[span_count++] = make_span(h.local_header_offset, h.name_length, h.compressed_size);
+        int32_t fields = h.name_length + h.extra_length + h.comment_length;
         int32_t here = buffer_file_offset + static_cast<int32_t>(input_pos - input_buffer);
         if (fields > 0 && seek_position(here + fields) != RC_OK)
             return;

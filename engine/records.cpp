@@ -27,21 +27,9 @@ constexpr char LOCAL_TAIL[] = "K\3\4";
 constexpr char CENTRAL_TAIL[] = "K\1\2";
 constexpr char END_TAIL[] = "K\5\6";
 
-constexpr int CENTRAL_FIXED = 42;  // central header after its signature
 constexpr int LOCAL_FIXED = 26;    // local header after its signature: the shared fields
 constexpr int NAME_KEEP = ENTRY_NAME_MAX;
 constexpr int32_t COMMENT_CHUNK = OUTPUT_BLOCK;
-
-inline uint16_t get16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-
-inline uint32_t get32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
 
 // The fields both headers hold, from their first byte (needed_version).
 void parse_shared_fields(const uint8_t* raw, LocalHeader* h)
@@ -161,20 +149,25 @@ void assemble_signatures()
     std::memcpy(end_signature + 1, END_TAIL, 3);
 }
 
+void parse_central_header(const uint8_t* raw, CentralHeader* h)
+{
+    h->made_by_version = raw[0];
+    h->made_by_host = raw[1];
+    parse_shared_fields(raw + 2, h);
+    h->comment_length = get16(raw + 28);
+    h->disk_start = get16(raw + 30);
+    h->internal_attributes = get16(raw + 32);
+    h->external_attributes = get32(raw + 34);
+    h->local_header_offset = get32(raw + 38);
+}
+
 int read_central_header()
 {
     uint8_t raw[CENTRAL_FIXED];
     if (read_input(raw, CENTRAL_FIXED) != CENTRAL_FIXED)
         return RC_EOF;
     CentralHeader& h = central_header;
-    h.made_by_version = raw[0];
-    h.made_by_host = raw[1];
-    parse_shared_fields(raw + 2, &h);
-    h.comment_length = get16(raw + 28);
-    h.disk_start = get16(raw + 30);
-    h.internal_attributes = get16(raw + 32);
-    h.external_attributes = get32(raw + 34);
-    h.local_header_offset = get32(raw + 38);
+    parse_central_header(raw, &h);
 
     CurrentEntry& e = *current_entry;
     e.host = h.made_by_host > 11 ? 12 : h.made_by_host;

@@ -7,6 +7,18 @@
 
 constexpr int ENTRY_BLOCK = 64;
 constexpr int LOCAL_HEADER_SIZE = 30;  // fixed part with its signature
+constexpr int CENTRAL_FIXED = 42;      // central header after its signature
+
+// Little-endian fields of the archive's records.
+inline uint16_t get16(const uint8_t* p)
+{
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+
+inline uint32_t get32(const uint8_t* p)
+{
+    return static_cast<uint32_t>(get16(p)) | static_cast<uint32_t>(get16(p + 2)) << 16;
+}
 
 struct EndRecord {
     uint16_t this_disk;
@@ -93,6 +105,8 @@ extern char end_signature[4];
 extern char signature[4];
 void assemble_signatures();
 
+// Decodes the CENTRAL_FIXED bytes after a central header's signature.
+void parse_central_header(const uint8_t* raw, CentralHeader* h);
 int read_central_header();
 int read_local_header();
 int read_string_field(int length, int mode);
