@@ -12,7 +12,7 @@ enum : int {
     DECODE_SIZE_DIFFERS = 4,   // decoded whole, but not from exactly the stated compressed size
 };
 
-int inflate_entry();          // DECODE_OK, BAD_DATA, BAD_STRUCTURE, NO_MEMORY
+int inflate_entry();          // DECODE_OK, BAD_DATA, BAD_STRUCTURE
 void release_fixed_tables();  // drop the cached fixed-code tables
 int explode_entry();          // any DECODE_*; SIZE_DIFFERS sets compressed_used
 int unshrink_entry();         // DECODE_OK, DECODE_BAD_DATA, DECODE_NO_MEMORY

@@ -3,10 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/decompress/decode_table.h"
 #include "engine/decompress/decompress.h"
-#include "engine/decompress/fast_table.h"
 #include "engine/decompress/inflate_fast.h"
+#include "engine/decompress/inflate_table.h"
 #include "engine/io.h"
 #include "engine/options.h"
 
@@ -36,24 +35,31 @@ static unsigned inflate_padding_bytes = 0;
 // Literal/length lengths followed by distance lengths of a dynamic block.
 static unsigned code_lengths[288 + 32];
 
-// The fixed-code tables, built on first use and kept for the engine run.
-static DecodeEntry* fixed_literal_table = nullptr;
-static DecodeEntry* fixed_distance_table = nullptr;
-static int fixed_literal_bits = 0;
-static int fixed_distance_bits = 0;
+// The careful loop's lookup widths (see InflateTable).
+constexpr unsigned LITERAL_LOOKUP_BITS = 9;
+constexpr unsigned DISTANCE_LOOKUP_BITS = 6;
+constexpr unsigned FIXED_LITERAL_LOOKUP_BITS = 7;
+constexpr unsigned FIXED_DISTANCE_LOOKUP_BITS = 5;
+constexpr unsigned CODE_LENGTH_LOOKUP_BITS = 7;
 
-// The fast loop's tables: of the fixed code (no code is longer than their
-// first level) and of the current dynamic block.
-static uint32_t fast_fixed_literals[1u << FAST_LITERAL_BITS];
-static uint32_t fast_fixed_distances[1u << FAST_DISTANCE_BITS];
-static uint32_t fast_literals[FAST_LITERAL_TABLE_SIZE];
-static uint32_t fast_distances[FAST_DISTANCE_TABLE_SIZE];
-
-constexpr int LITERAL_LOOKUP_BITS = 9;
-constexpr int DISTANCE_LOOKUP_BITS = 6;
-constexpr int FIXED_LITERAL_LOOKUP_BITS = 7;
-constexpr int FIXED_DISTANCE_LOOKUP_BITS = 5;
-constexpr int CODE_LENGTH_LOOKUP_BITS = 7;
+// The tables of the current dynamic block, built once per block for both
+// loops, and of the fixed code (no code is longer than their first level),
+// built on first use and kept for the engine run. Code-length codes are at
+// most 7 bits long.
+template <unsigned SIZE>
+struct TableRoom {
+    uint32_t entries[SIZE];
+    uint8_t fetch[SIZE];
+};
+static TableRoom<LITERAL_TABLE_SIZE> literal_room;
+static TableRoom<DISTANCE_TABLE_SIZE> distance_room;
+static TableRoom<1u << CODE_LENGTH_LOOKUP_BITS> code_length_room;
+static TableRoom<1u << LITERAL_TABLE_BITS> fixed_literal_room;
+static TableRoom<1u << DISTANCE_TABLE_BITS> fixed_distance_room;
+static InflateTable fixed_literals{fixed_literal_room.entries, fixed_literal_room.fetch, LITERAL_TABLE_BITS, 0, 0};
+static InflateTable fixed_distances{fixed_distance_room.entries, fixed_distance_room.fetch, DISTANCE_TABLE_BITS,
+                                    0, 0};
+static bool fixed_tables_built = false;
 
 // What a code the table builder refused makes of the entry.
 static int code_failure(int table_result)
@@ -61,10 +67,8 @@ static int code_failure(int table_result)
     switch (table_result) {
     case TABLE_INCOMPLETE:
         return DECODE_BAD_DATA;
-    case TABLE_OVERSUBSCRIBED:
-        return DECODE_BAD_STRUCTURE;
     default:
-        return DECODE_NO_MEMORY;
+        return DECODE_BAD_STRUCTURE;  // over-subscribed
     }
 }
 
@@ -75,7 +79,7 @@ constexpr uint16_t length_base[31] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  
                                       17, 19, 23, 27, 31, 35, 43, 51, 59,  67,  83,
                                       99, 115, 131, 163, 195, 227, 258, 0, 0};
 constexpr uint8_t length_extra[31] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2,
-                                      3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0, 99, 99};
+                                      3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0, INVALID_SYMBOL, INVALID_SYMBOL};
 // Distance codes 0-29; 30 and 31 may get a length in a dynamic block but
 // are invalid codes, so the lists carry them as such.
 constexpr uint16_t distance_base[32] = {1,    2,    3,    4,    5,    7,     9,     13,
@@ -83,7 +87,8 @@ constexpr uint16_t distance_base[32] = {1,    2,    3,    4,    5,    7,     9, 
                                         257,  385,  513,  769,  1025, 1537,  2049,  3073,
                                         4097, 6145, 8193, 12289, 16385, 24577, 0, 0};
 constexpr uint8_t distance_extra[32] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,  6,
-                                        7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 99, 99};
+                                        7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13,
+                                        INVALID_SYMBOL, INVALID_SYMBOL};
 
 // The input state of io.h in locals, so that the hot loops keep it in
 // registers (stores into the decode area could otherwise alias it). Loaded at the
@@ -180,35 +185,55 @@ static unsigned take_bits(unsigned n)
     return value;
 }
 
-// Decodes one code: looks up the first level, walks the sub-tables and
-// drops the code's bits; entry becomes nullptr for a pattern that is no code.
-#define DECODE_SYMBOL(entry, table, lookup_bits, mask)                      \
-    NEED_BITS(lookup_bits);                                                 \
-    entry = (table) + (bits & (mask));                                      \
-    while (entry->op > DECODE_LITERAL) {                                    \
-        if (entry->op == DECODE_INVALID) {                                  \
-            entry = nullptr;                                                \
-            break;                                                          \
-        }                                                                   \
-        unsigned sub_bits = entry->op - DECODE_LITERAL;                     \
-        DROP_BITS(entry->bits);                                             \
-        NEED_BITS(sub_bits);                                                \
-        entry = entry->next + (bits & bit_mask[sub_bits]);                  \
-    }                                                                       \
-    if (entry != nullptr)                                                   \
-        DROP_BITS(entry->bits);
+// Looks up the code at the head of the bits on the careful path: holds the
+// table's fetch_bits first, then takes one more byte while the entry found
+// wants more bits held than there are. Bits not yet held may lead the
+// lookup astray, but only to an entry that wants more of them. Returns the
+// entry, with the code's length in *code_bits (not dropped).
+static inline uint32_t lookup_code(const InflateTable& table, uint32_t& bits, unsigned& count, InputCursor& in,
+                                   unsigned* code_bits)
+{
+    NEED_BITS(table.fetch_bits);
+    for (;;) {
+        unsigned index = bits & bit_mask[table.first_bits];
+        uint32_t entry = table.entries[index];
+        unsigned level_bits = 0;
+        if (entry & ENTRY_LINK) {
+            index = (entry >> 16) + (bits >> table.first_bits & bit_mask[entry >> 8 & 0xf]);
+            entry = table.entries[index];
+            level_bits = table.first_bits;
+        }
+        if (table.fetch[index] <= count) {
+            *code_bits = level_bits + (entry >> 8 & 0xf);
+            return entry;
+        }
+        bits |= static_cast<uint32_t>(next_byte(in)) << count;
+        count += 8;
+    }
+}
+
+// The base of a length or distance entry plus its extra bits, which follow
+// the code's (already dropped).
+static inline unsigned take_base_and_extra(uint32_t entry, uint32_t& bits, unsigned& count, InputCursor& in)
+{
+    unsigned extra = (entry & 0xff) - (entry >> 8 & 0xf);
+    NEED_BITS(extra);
+    unsigned value = (entry >> 16) + (bits & bit_mask[extra]);
+    DROP_BITS(extra);
+    return value;
+}
 
 // Runs the fast loop from the careful loop's state while the input block
 // leaves it room, flushing each piece it completes. It reads no input, so
 // its flushes come where the careful loop's would: right after the symbol
 // that completes the piece, before any later read.
 static inline void run_fast_loop(uint32_t& bits, unsigned& count, InputCursor& in, unsigned& pos,
-                                 const uint32_t* fast_literals_table, const uint32_t* fast_distances_table)
+                                 const uint32_t* literals, const uint32_t* distances)
 {
     while (in.end - in.pos >= FAST_INPUT_MARGIN) {
         unsigned flush_at = flush_start + WINDOW_SIZE;
         FastLoopState state{bits, count, in.pos, in.end, decode_area + pos, decode_area + flush_at, decode_area};
-        inflate_fast(state, fast_literals_table, fast_distances_table);
+        inflate_fast(state, literals, distances);
         bits = static_cast<uint32_t>(state.bits);
         count = state.count;
         in.pos = state.in;
@@ -222,45 +247,37 @@ static inline void run_fast_loop(uint32_t& bits, unsigned& count, InputCursor& i
 // Decodes literals and matches up to the end-of-block code: 0 there, 1 on
 // an invalid code, a distance before the entry's start, or data past the end.
 // The fast loop takes what it can; this loop takes one symbol at a time.
-static int decode_codes(const DecodeEntry* literals, const DecodeEntry* distances,
-                        int literal_bits, int distance_bits,
-                        const uint32_t* fast_literals_table, const uint32_t* fast_distances_table)
+static int decode_codes(const InflateTable& literals, const InflateTable& distances)
 {
-    if (literals == nullptr)
+    if (literals.longest == 0)
         return DECODE_BAD_DATA;  // no literal/length code at all
     InputCursor in = load_input();
     uint32_t bits = inflate_bits;
     unsigned count = inflate_bit_count;
     unsigned pos = inflate_pos;
-    const unsigned literal_mask = bit_mask[literal_bits];
-    const unsigned distance_mask = bit_mask[distance_bits];
     int result = DECODE_BAD_DATA;
 
     for (;;) {
-        run_fast_loop(bits, count, in, pos, fast_literals_table, fast_distances_table);
-        const DecodeEntry* entry;
-        DECODE_SYMBOL(entry, literals, literal_bits, literal_mask);
-        if (entry == nullptr)
+        run_fast_loop(bits, count, in, pos, literals.entries, distances.entries);
+        unsigned code_bits;
+        uint32_t entry = lookup_code(literals, bits, count, in, &code_bits);
+        if (entry & ENTRY_INVALID)
             break;
-        unsigned op = entry->op;
-        if (op == DECODE_LITERAL) {
-            decode_area[pos++] = static_cast<uint8_t>(entry->value);
-        } else if (op == DECODE_END_OF_BLOCK) {
+        DROP_BITS(code_bits);
+        if (entry & ENTRY_LITERAL) {
+            decode_area[pos++] = static_cast<uint8_t>(entry >> 16);
+        } else if (entry & ENTRY_END) {
             result = DECODE_OK;
             break;
         } else {
-            NEED_BITS(op);
-            unsigned length = entry->value + (bits & bit_mask[op]);
-            DROP_BITS(op);
-            if (distances == nullptr)
+            unsigned length = take_base_and_extra(entry, bits, count, in);
+            if (distances.longest == 0)
+                break;  // no distance code at all
+            entry = lookup_code(distances, bits, count, in, &code_bits);
+            if (entry & ENTRY_INVALID)
                 break;
-            DECODE_SYMBOL(entry, distances, distance_bits, distance_mask);
-            if (entry == nullptr)
-                break;
-            op = entry->op;
-            NEED_BITS(op);
-            unsigned distance = entry->value + (bits & bit_mask[op]);
-            DROP_BITS(op);
+            DROP_BITS(code_bits);
+            unsigned distance = take_base_and_extra(entry, bits, count, in);
             if (distance > pos)
                 break;  // reaches before the entry's first byte
             copy_match(decode_area + pos, distance, length);
@@ -337,65 +354,43 @@ static int copy_stored_block()
 
 static int decode_fixed_block()
 {
-    if (fixed_literal_table == nullptr) {
+    if (!fixed_tables_built) {
         unsigned lengths[288];
         for (unsigned i = 0; i < 288; i++)
             lengths[i] = i < 144 ? 8 : i < 256 ? 9 : i < 280 ? 7 : 8;
-        DecodeEntry* literal_table;
-        int literal_bits = FIXED_LITERAL_LOOKUP_BITS;
-        int r = build_decode_table(lengths, 288, 257, length_base, length_extra,
-                                   &literal_table, &literal_bits);
-        if (r != TABLE_COMPLETE) {
-            free_decode_table(literal_table);
+        int r = build_inflate_table(lengths, 288, 257, length_base, length_extra, FIXED_LITERAL_LOOKUP_BITS,
+                                    &fixed_literals);
+        if (r != TABLE_COMPLETE)
             return code_failure(r);
-        }
         for (unsigned i = 0; i < 30; i++)
             lengths[i] = 5;
-        DecodeEntry* distance_table;
-        int distance_bits = FIXED_DISTANCE_LOOKUP_BITS;
-        r = build_decode_table(lengths, 30, 0, distance_base, distance_extra,
-                               &distance_table, &distance_bits);
-        if (r > TABLE_INCOMPLETE) {  // two of the 32 patterns are unused
-            free_decode_table(distance_table);
-            free_decode_table(literal_table);
+        r = build_inflate_table(lengths, 30, 0, distance_base, distance_extra, FIXED_DISTANCE_LOOKUP_BITS,
+                                &fixed_distances);
+        if (r > TABLE_INCOMPLETE)  // two of the 32 patterns are unused
             return code_failure(r);
-        }
-        fixed_literal_table = literal_table;
-        fixed_literal_bits = literal_bits;
-        fixed_distance_table = distance_table;
-        fixed_distance_bits = distance_bits;
-        for (unsigned i = 0; i < 288; i++)
-            lengths[i] = i < 144 ? 8 : i < 256 ? 9 : i < 280 ? 7 : 8;
-        build_fast_table(lengths, 288, 257, length_base, length_extra, FAST_LITERAL_BITS, fast_fixed_literals);
-        for (unsigned i = 0; i < 30; i++)
-            lengths[i] = 5;
-        build_fast_table(lengths, 30, 0, distance_base, distance_extra, FAST_DISTANCE_BITS, fast_fixed_distances);
+        fixed_tables_built = true;
     }
-    return decode_codes(fixed_literal_table, fixed_distance_table, fixed_literal_bits,
-                        fixed_distance_bits, fast_fixed_literals, fast_fixed_distances) != 0
-               ? DECODE_BAD_DATA
-               : DECODE_OK;
+    return decode_codes(fixed_literals, fixed_distances) != 0 ? DECODE_BAD_DATA : DECODE_OK;
 }
 
 // Reads the literal/length and distance code lengths of a dynamic block
 // into code_lengths with the block's code-length code.
-static int read_code_lengths(const DecodeEntry* table, int lookup_bits, unsigned total)
+static int read_code_lengths(const InflateTable& table, unsigned total)
 {
     InputCursor in = load_input();
     uint32_t bits = inflate_bits;
     unsigned count = inflate_bit_count;
-    const unsigned mask = bit_mask[lookup_bits];
     unsigned previous = 0;
     int result = DECODE_OK;
     for (unsigned i = 0; i < total && result == DECODE_OK;) {
-        NEED_BITS(static_cast<unsigned>(lookup_bits));
-        const DecodeEntry* entry = table + (bits & mask);
-        if (entry->op != DECODE_LITERAL) {  // an unused pattern
+        unsigned code_bits;
+        uint32_t entry = lookup_code(table, bits, count, in, &code_bits);
+        if (!(entry & ENTRY_LITERAL)) {  // an unused pattern
             result = DECODE_BAD_DATA;
             break;
         }
-        DROP_BITS(entry->bits);
-        unsigned symbol = entry->value;
+        DROP_BITS(code_bits);
+        unsigned symbol = entry >> 16 & 0xff;
         unsigned repeat = 0, value = 0;
         if (symbol < 16) {
             previous = symbol;
@@ -440,48 +435,34 @@ static int decode_dynamic_block()
     if (consumed_past_end(inflate_padding_bytes, inflate_bit_count))
         return DECODE_BAD_DATA;
 
-    int r;
-    {
-        // The dynamic block's tables are freed on every way out of it.
-        DecodeTableOwner length_table;
-        int length_bits = CODE_LENGTH_LOOKUP_BITS;
-        r = build_decode_table(lengths, 19, 19, nullptr, nullptr, &length_table.table, &length_bits);
-        if (r != TABLE_COMPLETE)
-            return code_failure(r);
-        if (length_table.table == nullptr)
-            return DECODE_BAD_DATA;  // no code-length code at all
-        r = read_code_lengths(length_table.table, length_bits, literal_count + distance_count);
-        if (r != DECODE_OK)
-            return r;
-    }
+    InflateTable length_table{code_length_room.entries, code_length_room.fetch, CODE_LENGTH_LOOKUP_BITS, 0, 0};
+    int r = build_inflate_table(lengths, 19, 19, nullptr, nullptr, CODE_LENGTH_LOOKUP_BITS, &length_table);
+    if (r != TABLE_COMPLETE)
+        return code_failure(r);
+    if (length_table.longest == 0)
+        return DECODE_BAD_DATA;  // no code-length code at all
+    r = read_code_lengths(length_table, literal_count + distance_count);
+    if (r != DECODE_OK)
+        return r;
 
-    DecodeTableOwner literal_table;
-    int literal_bits = LITERAL_LOOKUP_BITS;
-    r = build_decode_table(code_lengths, literal_count, 257, length_base, length_extra,
-                           &literal_table.table, &literal_bits);
+    InflateTable literals{literal_room.entries, literal_room.fetch, LITERAL_TABLE_BITS, 0, 0};
+    r = build_inflate_table(code_lengths, literal_count, 257, length_base, length_extra, LITERAL_LOOKUP_BITS,
+                            &literals);
     if (r != TABLE_COMPLETE) {
         if (r == TABLE_INCOMPLETE && engine_options.quiet_level == 0)
             std::fputs("(incomplete l-tree)  ", stderr);
         return code_failure(r);
     }
-    DecodeTableOwner distance_table;
-    int distance_bits = DISTANCE_LOOKUP_BITS;
-    r = build_decode_table(code_lengths + literal_count, distance_count, 0, distance_base,
-                           distance_extra, &distance_table.table, &distance_bits);
+    InflateTable distances{distance_room.entries, distance_room.fetch, DISTANCE_TABLE_BITS, 0, 0};
+    r = build_inflate_table(code_lengths + literal_count, distance_count, 0, distance_base, distance_extra,
+                            DISTANCE_LOOKUP_BITS, &distances);
     if (r == TABLE_INCOMPLETE) {
         if (engine_options.quiet_level == 0)
             std::fputs("(incomplete d-tree)  ", stderr);
     } else if (r != TABLE_COMPLETE) {
         return code_failure(r);
     }
-    build_fast_table(code_lengths, literal_count, 257, length_base, length_extra, FAST_LITERAL_BITS,
-                     fast_literals);
-    build_fast_table(code_lengths + literal_count, distance_count, 0, distance_base, distance_extra,
-                     FAST_DISTANCE_BITS, fast_distances);
-    return decode_codes(literal_table.table, distance_table.table, literal_bits, distance_bits, fast_literals,
-                        fast_distances) != 0
-               ? DECODE_BAD_DATA
-               : DECODE_OK;
+    return decode_codes(literals, distances) != 0 ? DECODE_BAD_DATA : DECODE_OK;
 }
 
 static int decode_block(bool* last)
@@ -521,10 +502,5 @@ int inflate_entry()
 
 void release_fixed_tables()
 {
-    if (fixed_literal_table != nullptr) {
-        free_decode_table(fixed_distance_table);
-        free_decode_table(fixed_literal_table);
-        fixed_literal_table = nullptr;
-        fixed_distance_table = nullptr;
-    }
+    fixed_tables_built = false;
 }

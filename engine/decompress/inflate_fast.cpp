@@ -7,7 +7,7 @@
 #include <bit>
 #include <cstring>
 
-#include "engine/decompress/fast_table.h"
+#include "engine/decompress/inflate_table.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 #include <cpuid.h>
@@ -21,8 +21,8 @@ constexpr unsigned WORD_BITS = sizeof(BitBuffer) * 8;
 constexpr unsigned FILL_BITS = WORD_BITS - 8;
 constexpr bool WIDE_BUFFER = FILL_BITS >= 48;  // a whole match after one refill
 
-constexpr uint32_t LITERAL_MASK = (1u << FAST_LITERAL_BITS) - 1;
-constexpr uint32_t DISTANCE_MASK = (1u << FAST_DISTANCE_BITS) - 1;
+constexpr uint32_t LITERAL_MASK = (1u << LITERAL_TABLE_BITS) - 1;
+constexpr uint32_t DISTANCE_MASK = (1u << DISTANCE_TABLE_BITS) - 1;
 
 template <typename T>
 inline T load(const uint8_t* p)
@@ -114,7 +114,7 @@ namespace {
 
         BitBuffer before = bits;  // for the extra bits of the entry dropped last
         DROP(entry);
-        if (entry & FAST_LITERAL) {
+        if (entry & ENTRY_LITERAL) {
             // A literal of the first level takes at most 11 bits, so the
             // bits of the refill still hold the next lookup's.
             uint8_t byte = static_cast<uint8_t>(entry >> 16);
@@ -124,17 +124,17 @@ namespace {
                 // Up to three more literals of the first level: four codes
                 // of at most 11 bits and the next lookup take 55 of the 64
                 // stream bits of a refill, and the area has room for them.
-                if (entry & FAST_LITERAL) {
+                if (entry & ENTRY_LITERAL) {
                     DROP(entry);
                     byte = static_cast<uint8_t>(entry >> 16);
                     entry = literals[bits & LITERAL_MASK];
                     *out++ = byte;
-                    if (entry & FAST_LITERAL) {
+                    if (entry & ENTRY_LITERAL) {
                         DROP(entry);
                         byte = static_cast<uint8_t>(entry >> 16);
                         entry = literals[bits & LITERAL_MASK];
                         *out++ = byte;
-                        if (entry & FAST_LITERAL) {
+                        if (entry & ENTRY_LITERAL) {
                             DROP(entry);
                             byte = static_cast<uint8_t>(entry >> 16);
                             entry = literals[bits & LITERAL_MASK];
@@ -148,8 +148,8 @@ namespace {
                 break;
             continue;
         }
-        if (entry & FAST_SPECIAL) {
-            if (!(entry & FAST_LINK)) {
+        if (entry & ENTRY_SPECIAL) {
+            if (!(entry & ENTRY_LINK)) {
                 bits = bits_at;  // end of block or an invalid code
                 count = count_at;
                 break;
@@ -157,14 +157,14 @@ namespace {
             entry = literals[(entry >> 16) + static_cast<uint32_t>(low_bits(bits, (entry >> 8) & 0xf))];
             before = bits;
             DROP(entry);
-            if (entry & FAST_LITERAL) {
+            if (entry & ENTRY_LITERAL) {
                 *out++ = static_cast<uint8_t>(entry >> 16);
                 LOOKUP_AND_REFILL();
                 if (in > in_limit || out > out_limit)
                     break;
                 continue;
             }
-            if (entry & FAST_SPECIAL) {
+            if (entry & ENTRY_SPECIAL) {
                 bits = bits_at;
                 count = count_at;
                 break;
@@ -178,8 +178,8 @@ namespace {
         entry = distances[bits & DISTANCE_MASK];
         before = bits;
         DROP(entry);
-        if (entry & FAST_SPECIAL) {
-            if (!(entry & FAST_LINK)) {
+        if (entry & ENTRY_SPECIAL) {
+            if (!(entry & ENTRY_LINK)) {
                 bits = bits_at;  // an invalid distance code
                 count = count_at;
                 in = in_at;
@@ -192,7 +192,7 @@ namespace {
             }
             before = bits;
             DROP(entry);
-            if (entry & FAST_SPECIAL) {
+            if (entry & ENTRY_SPECIAL) {
                 bits = bits_at;
                 count = count_at;
                 in = in_at;

@@ -29,6 +29,7 @@ public:
             flush_byte();
     }
     void put_byte(uint8_t byte) { put(byte, 8); }
+    size_t bits_written() const { return bytes_.size() * 8 + static_cast<size_t>(filled_); }
     std::string finish()
     {
         align();

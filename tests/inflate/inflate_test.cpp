@@ -398,6 +398,40 @@ TEST(InflateMessages, IncompleteCodes)
     }
 }
 
+// ---- How far the careful loop reads ahead ----
+
+// A lookup holds the bits up to the end of the multi-level layout's table
+// that holds the code, so that the archive's blocks are read at the same
+// moments whatever the tables look like. With a 1-bit end-of-block code the
+// first level is one bit wide, and 'A' (2 bits) lies in a sub-table that
+// ends 10 bits after the code's start: past the last 'A', the entry has been
+// read that far, not just to the end of the stream.
+TEST(InflateReadAhead, ReachesTheEndOfTheLayoutsTable)
+{
+    std::vector<std::pair<int, int>> set = {{256, 1}, {'A', 2}, {'I', 10}, {'J', 10}};
+    for (int i = 0; i < 7; i++)
+        set.push_back({'B' + i, 3 + i});  // 'B' to 'H': 3 to 9 bits, a complete code
+    DynamicHeader h;
+    h.literal_lengths = lengths_with(257, set);
+    h.distance_lengths = {1};
+    BlockCodes codes(h.literal_lengths, h.distance_lengths);
+    for (int copies = 1; copies <= 8; copies++) {
+        SCOPED_TRACE("copies " + std::to_string(copies));
+        BitWriter w;
+        write_dynamic_header(w, true, h);
+        size_t last_start = w.bits_written() + 2 * static_cast<size_t>(copies - 1);
+        for (int i = 0; i < copies; i++)
+            codes.literal(w, 'A');
+        codes.end_of_block(w);
+        std::string stream = w.finish() + std::string(4, '\0');  // more of the entry's data
+        DecoderRun run = inflate(stream, static_cast<size_t>(copies));
+        ASSERT_EQ(run.result, 0);
+        EXPECT_EQ(run.output, std::string(static_cast<size_t>(copies), 'A'));
+        size_t bytes_read = (last_start + 10 + 7) / 8;
+        EXPECT_EQ(run.compressed_left, static_cast<int32_t>(stream.size() - bytes_read));
+    }
+}
+
 // ---- Damaged and truncated data always ends with an error ----
 
 TEST(InflateDamage, TruncationAtEveryByteFails)

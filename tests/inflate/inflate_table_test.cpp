@@ -1,6 +1,8 @@
-// The fast loop's one-word tables must decode every bit pattern to the same
-// symbol, with the same number of bits, as the multi-level tables the
-// careful loop walks; patterns without a symbol must be invalid in both.
+// Inflate's one-word tables must decode every bit pattern to the same
+// symbol, with the same number of bits, as explode's multi-level tables (an
+// independent builder of the same canonical codes), and hold as many bits
+// before they take it as a lookup in those tables walks; patterns without
+// a symbol must be invalid in both, and both must judge a code alike.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,13 +12,14 @@
 #include <vector>
 
 #include "engine/decompress/decode_table.h"
-#include "engine/decompress/fast_table.h"
+#include "engine/decompress/inflate_table.h"
 
 namespace {
 
 constexpr int PATTERN_BITS = 15;
 
 struct Decoded {
+    unsigned held = 0;   // bits held before the code is taken: where its table ends
     bool valid = false;
     unsigned bits = 0;   // code bits (extra bits not included)
     unsigned kind = 0;   // 0 literal, 1 end of block, 2 base value
@@ -32,11 +35,13 @@ Decoded walk_multi_level(const DecodeEntry* table, int lookup_bits, unsigned pat
         return d;
     const DecodeEntry* e = table + (pattern & bit_mask[lookup_bits]);
     unsigned used = 0;
+    d.held = static_cast<unsigned>(lookup_bits);
     while (e->op > DECODE_LITERAL) {
         if (e->op == DECODE_INVALID)
             return d;
         used += e->bits;
         unsigned sub = e->op - DECODE_LITERAL;
+        d.held = used + sub;
         e = e->next + ((pattern >> used) & bit_mask[sub]);
     }
     if (e->op == DECODE_INVALID)
@@ -56,26 +61,31 @@ Decoded walk_multi_level(const DecodeEntry* table, int lookup_bits, unsigned pat
     return d;
 }
 
-Decoded walk_fast(const uint32_t* table, int first_bits, unsigned pattern)
+Decoded walk_inflate_table(const InflateTable& table, unsigned pattern)
 {
     Decoded d;
-    uint32_t e = table[pattern & ((1u << first_bits) - 1)];
+    if (table.longest == 0)
+        return d;  // no code: inflate tests this before any lookup
+    unsigned index = pattern & ((1u << table.first_bits) - 1);
+    uint32_t e = table.entries[index];
     unsigned used = 0;
-    if (e & FAST_LINK) {
+    if (e & ENTRY_LINK) {
         used = e & 0xff;
-        e = table[(e >> 16) + ((pattern >> used) & ((1u << ((e >> 8) & 0xf)) - 1))];
+        index = (e >> 16) + ((pattern >> used) & ((1u << ((e >> 8) & 0xf)) - 1));
+        e = table.entries[index];
     }
-    if (e & FAST_INVALID || e & FAST_LINK)
+    d.held = table.fetch[index];
+    if (e & ENTRY_INVALID || e & ENTRY_LINK)
         return d;
     unsigned code_bits = (e >> 8) & 0xf;
-    if ((e & FAST_LITERAL || e & FAST_END) && (e & 0xff) != code_bits)
+    if ((e & ENTRY_LITERAL || e & ENTRY_END) && (e & 0xff) != code_bits)
         return d;  // a literal or end code drops its code bits alone
     d.valid = true;
     d.bits = used + code_bits;
-    if (e & FAST_LITERAL) {
+    if (e & ENTRY_LITERAL) {
         d.kind = 0;
         d.value = (e >> 16) & 0xff;
-    } else if (e & FAST_END) {
+    } else if (e & ENTRY_END) {
         d.kind = 1;
     } else {
         d.kind = 2;
@@ -123,7 +133,7 @@ std::vector<unsigned> random_code(std::mt19937& rng, unsigned count, bool comple
     }
 }
 
-TEST(FastTables, DecodeLikeTheMultiLevelTables)
+TEST(InflateTables, DecodeLikeTheMultiLevelTables)
 {
     // Length and distance lists shaped like inflate's, with invalid symbols.
     std::vector<uint16_t> bases(32);
@@ -132,15 +142,16 @@ TEST(FastTables, DecodeLikeTheMultiLevelTables)
         bases[i] = static_cast<uint16_t>(3 + 7 * i);
         extras[i] = static_cast<uint8_t>(i % 6);
     }
-    extras[29] = extras[30] = extras[31] = DECODE_INVALID;
+    extras[29] = extras[30] = extras[31] = INVALID_SYMBOL;
 
     std::mt19937 rng(2024);
-    std::vector<uint32_t> fast(FAST_LITERAL_TABLE_SIZE);
+    std::vector<uint32_t> entries(LITERAL_TABLE_SIZE);
+    std::vector<uint8_t> fetch(LITERAL_TABLE_SIZE);
     for (int round = 0; round < 300; round++) {
         bool literal_alphabet = round % 2 == 0;
         unsigned count = literal_alphabet ? 257 + rng() % 32 : 1 + rng() % 32;
         unsigned simple = literal_alphabet ? 257 : 0;
-        int first_bits = literal_alphabet ? FAST_LITERAL_BITS : FAST_DISTANCE_BITS;
+        int first_bits = literal_alphabet ? LITERAL_TABLE_BITS : DISTANCE_TABLE_BITS;
         std::vector<unsigned> lengths = random_code(rng, count, round % 3 != 0);
         SCOPED_TRACE("round " + std::to_string(round));
 
@@ -149,12 +160,17 @@ TEST(FastTables, DecodeLikeTheMultiLevelTables)
         int r = build_decode_table(lengths.data(), count, simple, bases.data(), extras.data(), &multi.table,
                                    &lookup_bits);
         ASSERT_LE(r, TABLE_INCOMPLETE);
-        build_fast_table(lengths.data(), count, simple, bases.data(), extras.data(), first_bits, fast.data());
+        InflateTable table{entries.data(), fetch.data(), static_cast<unsigned>(first_bits), 0, 0};
+        ASSERT_EQ(build_inflate_table(lengths.data(), count, simple, bases.data(), extras.data(),
+                                      literal_alphabet ? 9 : 6, &table),
+                  r);
+        ASSERT_EQ(table.fetch_bits, static_cast<unsigned>(lookup_bits));
         for (unsigned pattern = 0; pattern < 1u << PATTERN_BITS; pattern++) {
             Decoded expected = walk_multi_level(multi.table, lookup_bits, pattern);
-            Decoded got = walk_fast(fast.data(), first_bits, pattern);
+            Decoded got = walk_inflate_table(table, pattern);
             ASSERT_TRUE(got == expected) << "pattern " << pattern << ": valid " << got.valid << "/"
-                                         << expected.valid << ", bits " << got.bits << "/" << expected.bits;
+                                         << expected.valid << ", bits " << got.bits << "/" << expected.bits
+                                         << ", held " << got.held << "/" << expected.held;
         }
     }
 }
