@@ -2,6 +2,7 @@
 // method with Shannon-Fano coded literals, lengths and distances.
 #include <array>
 
+#include "engine/decompress/bit_buffer.h"
 #include "engine/decompress/decode_table.h"
 #include "engine/decompress/decompress.h"
 #include "engine/decompress/sliding_window.h"
@@ -42,20 +43,16 @@ constexpr std::array<uint8_t, 64> length_extra_implode = [] {
 }();
 constexpr std::array<uint8_t, 64> distance_extra_implode{};
 
-// Bit buffer helpers on locals; past the entry's end read_byte gives -1,
-// which fills the buffer with one-bits.
-#define NEED_BITS(n)                                                   \
-    while (count < static_cast<unsigned>(n)) {                         \
-        int next_ = read_byte();                                       \
-        ends_seen += next_ < 0;                                        \
-        bits |= static_cast<uint32_t>(next_) << count;                 \
-        count += 8;                                                    \
-    }
-#define DROP_BITS(n)         \
-    do {                     \
-        bits >>= (n);        \
-        count -= (n);        \
-    } while (0)
+// read_byte, with the end markers (-1) it gave counted in *ends_seen.
+static inline int read_counted_byte(unsigned* ends_seen)
+{
+    int byte = read_byte();
+    *ends_seen += byte < 0;
+    return byte;
+}
+
+// The bit buffer (bit_buffer.h) on the decoding loop's locals.
+#define NEED_BITS(n) PULL_BITS(n, read_counted_byte(&ends_seen))
 
 // Looks a code up on the complemented bits, as the imploder writes its
 // codes inverted; entry becomes nullptr for a pattern that is no code.

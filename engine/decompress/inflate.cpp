@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/decompress/bit_buffer.h"
 #include "engine/decompress/decompress.h"
 #include "engine/decompress/inflate_fast.h"
 #include "engine/decompress/inflate_table.h"
@@ -133,18 +134,9 @@ static inline int next_byte(InputCursor& in)
     return byte;
 }
 
-// Bit-buffer helpers on local copies of the state. Past the end of the entry
-// read_byte gives -1, which fills every bit from `count` upward with ones.
-#define NEED_BITS(n)                                                   \
-    while (count < static_cast<unsigned>(n)) {                         \
-        bits |= static_cast<uint32_t>(next_byte(in)) << count;         \
-        count += 8;                                                    \
-    }
-#define DROP_BITS(n)         \
-    do {                     \
-        bits >>= (n);        \
-        count -= (n);        \
-    } while (0)
+// The bit buffer (bit_buffer.h) on local copies of the state, fed from the
+// input cursor.
+#define NEED_BITS(n) PULL_BITS(n, next_byte(in))
 
 // True once bits beyond the entry's compressed data (or a truncated
 // archive's end) have been consumed: the buffer then holds fewer bits than
