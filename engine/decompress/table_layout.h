@@ -22,8 +22,8 @@ int table_width(const unsigned* length_count, int k, int w, unsigned codes_left,
 // as codes of the longest length. Before a code that needs a new table it
 // calls open_table(levels, h, code), where levels[h] is the new table and
 // levels[h - 1] its parent; then place_code(levels, h, index, k, code) for
-// the index-th code of length k, in the table at level h (index from the
-// value count on: an unused pattern). `code` holds the code's bits in stream
+// the code at position index of the canonical order, of length k, in the
+// table at level h (positions from the number of codes on: unused patterns). `code` holds the code's bits in stream
 // order. max_bits: the wanted first-level width; it is kept within the
 // code's lengths and limits the sub-tables too.
 // Deflate's end-of-block code (symbol 256 of a bigger alphabet) ends at the
