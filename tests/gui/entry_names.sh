@@ -15,21 +15,9 @@ export QEL_PROFILE='C:\windows\QEL-GUI-NONE.INI'   # no earlier installation not
 dest="$drive_c/GUI-NAMES"
 fresh_work "$dest" && mkdir -p "$dest"
 printf 'my own script\r\n' >"$dest/A.QRX"
-python3 - "$work" <<'PY'
-import os, sys, zipfile
-work = sys.argv[1]
-files = {
-    "-x": b"named like an option\r\n",
-    "-d": b"named like the target option\r\n",
-    "SCRIPT/A.QRX": b"sample script\r\n",
-    "OPTIONS/STANDARD.QPA": b'QPA3.07\nDownloadPath="DOWNLOAD"\n',
-    "LOG/dummy.tmp": b"",
-    "QEL.EXE": b"program",
-}
-with zipfile.ZipFile(os.path.join(work, "INSTALL.FIL"), "w", zipfile.ZIP_DEFLATED) as archive:
-    for name, data in files.items():
-        archive.writestr(name, data)
-PY
+make_archive $'-x=named like an option\r\n' $'-d=named like the target option\r\n' \
+  $'SCRIPT/A.QRX=sample script\r\n' $'OPTIONS/STANDARD.QPA=QPA3.07\nDownloadPath="DOWNLOAD"\n' \
+  "LOG/dummy.tmp=" "QEL.EXE=program"
 
 start_setup_logged names
 type_field 307 'C:\GUI-NAMES'

@@ -14,11 +14,7 @@ dest="$drive_c/GUI-HELD"
 fresh_work "$dest" && mkdir -p "$dest"
 printf 'new library\r\n' >"$work/VESKWIN.DLL"
 printf 'old library\r\n' >"$dest/VESKWIN.DLL"
-python3 - "$work" <<'PY'
-import os, sys, zipfile
-with zipfile.ZipFile(os.path.join(sys.argv[1], "INSTALL.FIL"), "w", zipfile.ZIP_DEFLATED) as archive:
-    archive.writestr("QEL.EXE", b"program")
-PY
+make_archive "QEL.EXE=program"
 
 # The holder keeps the file open until its standard input is closed.
 coproc holder { cd "$build" && exec timeout -k 5 300 "$run" "$driver" hold 'C:\GUI-HELD\VESKWIN.DLL' 2>&1; }

@@ -12,16 +12,6 @@ gui_begin install_names "$1" "$2"
 dialog="QEL Install*"
 export QEL_PROFILE='C:\windows\QEL-GUI-NONE.INI'   # no earlier installation noted
 
-make_archive() {   # make_archive NAME=TEXT...
-  python3 - "$work/INSTALL.FIL" "$@" <<'PY'
-import sys, zipfile
-with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as archive:
-    for pair in sys.argv[2:]:
-        name, text = pair.split("=", 1)
-        archive.writestr(name, text.encode())
-PY
-}
-
 long_dir="L$(printf 'o%.0s' $(seq 98))N\\$(printf 'x%.0s' $(seq 146))"   # C:\ + 247 = 250 characters
 long_unix="$drive_c/${long_dir//\\//}"
 rm -rf "$work" "$drive_c/GUI-NAMES" "$drive_c/${long_dir%%\\*}" && mkdir -p "$work"

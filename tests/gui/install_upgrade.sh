@@ -16,19 +16,9 @@ export QEL_PROFILE='C:\windows\QEL-GUI-NONE.INI'   # no earlier installation not
 rm -rf "$work" "$drive_c/UPG-OLD" "$drive_c/UPG-NEW" "$drive_c/UPG-DATA" "$drive_c/UPG-OLD2" "$drive_c/UPG-NEW2"
 mkdir -p "$work"
 cp "$build/installer/setup.exe" "$work/"
-python3 - "$work" <<'PY'
-import os, sys, zipfile
-work = sys.argv[1]
-files = {
-    "QEL.EXE": b"program",
-    "OPTIONS/STANDARD.QPA": b'QPA3.07\nDownloadPath="DOWNLOAD"\nUploadPath="UPLOAD"\nCapturePath="LOG"\nScriptPath="SCRIPT"\nOptsPath="OPTIONS"\n',
-    "SCRIPT/QELEVENT.QRX": b"new event\n",
-    "LOG/dummy.tmp": b"",
-}
-with zipfile.ZipFile(os.path.join(work, "INSTALL.FIL"), "w", zipfile.ZIP_DEFLATED) as archive:
-    for name, data in files.items():
-        archive.writestr(name, data)
-PY
+make_archive "QEL.EXE=program" \
+  $'OPTIONS/STANDARD.QPA=QPA3.07\nDownloadPath="DOWNLOAD"\nUploadPath="UPLOAD"\nCapturePath="LOG"\nScriptPath="SCRIPT"\nOptsPath="OPTIONS"\n' \
+  $'SCRIPT/QELEVENT.QRX=new event\n' "LOG/dummy.tmp="
 
 # --- 1. keyed options file of version 3.00 -----------------------------------------
 old="$drive_c/UPG-OLD"

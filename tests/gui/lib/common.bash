@@ -113,6 +113,17 @@ fresh_work() {    # fresh_work [DIRECTORY...]
   rm -rf "$work" "$@" && mkdir -p "$work" && cp "$build/installer/setup.exe" "$work/"
 }
 
+# $work/INSTALL.FIL, deflated, with an entry per NAME=TEXT, in that order.
+make_archive() {   # make_archive NAME=TEXT...
+  python3 - "$work/INSTALL.FIL" "$@" <<'PY'
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as archive:
+    for pair in sys.argv[2:]:
+        name, text = pair.split("=", 1)
+        archive.writestr(name, text.encode())
+PY
+}
+
 gui_end() {
   if [ "$failures" -eq 0 ]; then echo "all passed"; else echo "$failures failed"; fi
   [ "$failures" -eq 0 ]
