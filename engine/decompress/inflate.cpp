@@ -57,9 +57,10 @@ static TableRoom<DISTANCE_TABLE_SIZE> distance_room;
 static TableRoom<1u << CODE_LENGTH_LOOKUP_BITS> code_length_room;
 static TableRoom<1u << LITERAL_TABLE_BITS> fixed_literal_room;
 static TableRoom<1u << DISTANCE_TABLE_BITS> fixed_distance_room;
-static InflateTable fixed_literals{fixed_literal_room.entries, fixed_literal_room.fetch, LITERAL_TABLE_BITS, 0, 0};
-static InflateTable fixed_distances{fixed_distance_room.entries, fixed_distance_room.fetch, DISTANCE_TABLE_BITS,
-                                    0, 0};
+static InflateTable fixed_literal_table{fixed_literal_room.entries, fixed_literal_room.fetch, LITERAL_TABLE_BITS,
+                                       0, 0};
+static InflateTable fixed_distance_table{fixed_distance_room.entries, fixed_distance_room.fetch,
+                                        DISTANCE_TABLE_BITS, 0, 0};
 static bool fixed_tables_built = false;
 
 // What a code the table builder refused makes of the entry.
@@ -351,18 +352,18 @@ static int decode_fixed_block()
         for (unsigned i = 0; i < 288; i++)
             lengths[i] = i < 144 ? 8 : i < 256 ? 9 : i < 280 ? 7 : 8;
         int r = build_inflate_table(lengths, 288, 257, length_base, length_extra, FIXED_LITERAL_LOOKUP_BITS,
-                                    &fixed_literals);
+                                    &fixed_literal_table);
         if (r != TABLE_COMPLETE)
             return code_failure(r);
         for (unsigned i = 0; i < 30; i++)
             lengths[i] = 5;
         r = build_inflate_table(lengths, 30, 0, distance_base, distance_extra, FIXED_DISTANCE_LOOKUP_BITS,
-                                &fixed_distances);
+                                &fixed_distance_table);
         if (r > TABLE_INCOMPLETE)  // two of the 32 patterns are unused
             return code_failure(r);
         fixed_tables_built = true;
     }
-    return decode_codes(fixed_literals, fixed_distances) != 0 ? DECODE_BAD_DATA : DECODE_OK;
+    return decode_codes(fixed_literal_table, fixed_distance_table) != 0 ? DECODE_BAD_DATA : DECODE_OK;
 }
 
 // Reads the literal/length and distance code lengths of a dynamic block
