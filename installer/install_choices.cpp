@@ -10,11 +10,6 @@ std::atomic<int32_t> install_choices_taken{0};
 
 namespace {
 
-void copy_text(char* field, int size, const char* text)
-{
-    std::snprintf(field, size, "%s", text);
-}
-
 int checkbox_enabled(int id)
 {
     return os_IsWindowEnabled(os_SubWin(settings.dialog_window, id)) != 0;
@@ -25,16 +20,16 @@ int checkbox_enabled(int id)
 void take_install_choices()
 {
     InstallChoices& choices = install_choices;
-    copy_text(choices.existing_path, PATH_SIZE, settings.existing_path);
-    copy_text(choices.destination_path, PATH_SIZE, settings.destination_path);
-    copy_text(choices.log_path, PATH_SIZE, settings.log_path);
-    copy_text(choices.options_path, PATH_SIZE, settings.options_path);
-    copy_text(choices.script_path, PATH_SIZE, settings.script_path);
-    copy_text(choices.upload_path, PATH_SIZE, settings.upload_path);
-    copy_text(choices.download_path, PATH_SIZE, settings.download_path);
-    copy_text(choices.previous_options_dir, PATH_SIZE, settings.previous_options_dir);
-    copy_text(choices.previous_script_dir, PATH_SIZE, settings.previous_script_dir);
-    copy_text(choices.previous_version, VERSION_SIZE, settings.previous_version);
+    copy_text(choices.existing_path, settings.existing_path);
+    copy_text(choices.destination_path, settings.destination_path);
+    copy_text(choices.log_path, settings.log_path);
+    copy_text(choices.options_path, settings.options_path);
+    copy_text(choices.script_path, settings.script_path);
+    copy_text(choices.upload_path, settings.upload_path);
+    copy_text(choices.download_path, settings.download_path);
+    copy_text(choices.previous_options_dir, settings.previous_options_dir);
+    copy_text(choices.previous_script_dir, settings.previous_script_dir);
+    copy_text(choices.previous_version, settings.previous_version);
     choices.copy_options = settings.copy_options;
     choices.copy_phone_book = settings.copy_phone_book;
     choices.copy_scripts = settings.copy_scripts;

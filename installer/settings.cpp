@@ -6,15 +6,6 @@
 InstallSettings settings;
 EntryTable entry_table;
 
-namespace {
-
-void set_text(char* field, const char* text)
-{
-    std::snprintf(field, PATH_SIZE, "%s", text);
-}
-
-}  // namespace
-
 void reset_install_settings()
 {
     // Atomics are not trivially copyable: reset field by field.
@@ -27,11 +18,11 @@ void reset_install_settings()
     for (char* field : text_fields)
         field[0] = '\0';
     settings.previous_version[0] = '\0';
-    set_text(settings.log_dir_name, "LOG");
-    set_text(settings.options_dir_name, "OPTIONS");
-    set_text(settings.script_dir_name, "SCRIPT");
-    set_text(settings.upload_dir_name, "UPLOAD");
-    set_text(settings.download_dir_name, "DOWNLOAD");
+    copy_text(settings.log_dir_name, "LOG");
+    copy_text(settings.options_dir_name, "OPTIONS");
+    copy_text(settings.script_dir_name, "SCRIPT");
+    copy_text(settings.upload_dir_name, "UPLOAD");
+    copy_text(settings.download_dir_name, "DOWNLOAD");
     settings.copy_options = 1;
     settings.copy_phone_book = 1;
     settings.copy_scripts = 1;

@@ -3,7 +3,10 @@
 // archive entries that the listing fills.
 #pragma once
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
+
 #include "windowlayer/os_layer.h"
 
 constexpr int PATH_SIZE = 260;          // 259 characters and a terminator
@@ -66,3 +69,10 @@ bool is_absolute_path(const char* path);
 // not fit size bytes is never cut short (a cut path names another file): the
 // result is then empty and the join false.
 [[nodiscard]] bool join_path(char* result, int size, const char* directory, const char* name);
+
+// Copies text into a fixed text field, cut to fit and always terminated.
+template <std::size_t N>
+void copy_text(char (&field)[N], const char* text)
+{
+    std::snprintf(field, N, "%s", text);
+}

@@ -29,11 +29,6 @@ constexpr const char* docs_list[] = {
 };
 constexpr const char* library_list[] = {"FENDRAKE.DLL", "VESKOS2.DLL", "VESKWIN.DLL"};
 
-void copy_text(char* field, int size, const char* text)
-{
-    std::snprintf(field, size, "%s", text);
-}
-
 void send_progress(uint32_t percent)
 {
     percent_done = percent;
@@ -92,7 +87,7 @@ bool extract_all_entries()
         total += entry_table.sizes[i];
     for (int i = 0; i < count && !settings.install_failed && !settings.cancel_requested; ++i) {
         char status[ENTRY_SLOT_SIZE];
-        copy_text(status, sizeof status, entry_table.names[i]);
+        copy_text(status, entry_table.names[i]);
         for (char* c = status; *c != '\0'; ++c) {
             if (*c == '\\')
                 *c = '/';
