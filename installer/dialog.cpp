@@ -9,7 +9,6 @@
 // inside one another; they all work on the process-wide settings record.
 #include "installer/dialog.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -231,7 +230,7 @@ void load_home_path(OsWindow dialog)
     if (os_IniMgr(2, 0, PROFILE_APPLICATION, "HomePath", settings.existing_path, &size) != 0) {
         settings.existing_path[PATH_SIZE - 1] = '\0';
         for (char* c = settings.existing_path; *c != '\0'; ++c)
-            *c = static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+            *c = lower_case(*c);
         set_field_text(dialog, ID_EXISTING_PATH, settings.existing_path);
         set_field_text(dialog, ID_DESTINATION_PATH, settings.destination_path);
     } else {

@@ -215,7 +215,7 @@ bool delete_old_files(const char* directory, int mode)
                 continue;
             // A file under the new name was written by a newer version: the
             // legacy file is older and must not replace it.
-            if (path_exists(second) || !path_exists(first) || is_directory(first))
+            if (path_exists(second) || !regular_file_exists(first))
                 continue;
             if (!copy_file_mapped(first, second, false))
                 complete = false;

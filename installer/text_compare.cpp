@@ -8,11 +8,15 @@ constexpr std::size_t VERSION_COMPARED = 4;
 
 int lower(char c)
 {
-    unsigned char byte = static_cast<unsigned char>(c);
-    return byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte;
+    return static_cast<unsigned char>(lower_case(c));
 }
 
 }  // namespace
+
+char lower_case(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 int compare_nocase(const char* a, const char* b, std::size_t count)
 {

@@ -8,6 +8,9 @@
 // characters, each letter taken in lower case; a text ends at its terminator.
 int compare_nocase(const char* a, const char* b, std::size_t count);
 
+// The letter in lower case; every other character as it is.
+char lower_case(char c);
+
 bool equal_nocase(const char* a, const char* b);
 // An empty prefix begins every text.
 bool starts_with_nocase(const char* text, const char* prefix);
