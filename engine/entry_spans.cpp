@@ -61,9 +61,7 @@ void read_spans(unsigned count)
         CentralHeader h;
         parse_central_header(raw + 4, &h);
         spans[span_count++] = make_span(h.local_header_offset, h.name_length, h.compressed_size);
-        int32_t fields = h.name_length + h.extra_length + h.comment_length;
-        int32_t here = buffer_file_offset + static_cast<int32_t>(input_pos - input_buffer);
-        if (fields > 0 && seek_position(here + fields) != RC_OK)
+        if (read_string_field(h.name_length + h.extra_length + h.comment_length, SKIP) != RC_OK)
             return;
     }
 }
@@ -127,7 +125,7 @@ void complete_entry_spans(unsigned remaining)
         return;
     collecting = false;
     if (remaining > 0) {
-        int32_t directory_position = buffer_file_offset + static_cast<int32_t>(input_pos - input_buffer);
+        int32_t directory_position = input_position();
         read_spans(remaining);
         seek_position(directory_position);
     }

@@ -271,7 +271,7 @@ int store_entry_info()
                      version / 10, version % 10, 2u, 0u);
         return 0;
     }
-    if (central_header.method > METHOD_IMPLODED && central_header.method != METHOD_DEFLATED) {
+    if (!method_supported(central_header.method)) {
         std::fprintf(stderr, "   skipping: %-22s  compression method %d\n", entry_name, central_header.method);
         return 0;
     }
@@ -302,7 +302,7 @@ int walk_central_directory()
         int gathered = gather_block(&pass);
         complete_entry_spans(pass.remaining);  // before the first entry is extracted
         // The place in the central directory, to come back to after the block.
-        int32_t directory_position = buffer_file_offset + static_cast<int32_t>(input_pos - input_buffer);
+        int32_t directory_position = input_position();
         for (int i = 0; i < gathered; ++i) {
             pass.entry_number = pass.block_number * ENTRY_BLOCK + i;
             current_entry = &entry_block[i];

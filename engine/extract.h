@@ -21,6 +21,10 @@ int check_existing(const char* path);
 // since 1 January 1970 UTC. 64 bits: DOS dates reach 2107.
 int64_t dos_time_to_seconds(uint16_t dos_date, uint16_t dos_time);
 
+// True for the compression methods the engine decodes: stored, shrunk,
+// reduced, imploded and deflated.
+bool method_supported(int method);
+
 // Extracts or tests the current entry; the input stands on its data.
 // RC_OK, RC_WARN, RC_ERR, RC_MEM2 (no memory for the decoder) or RC_DISK.
 int extract_entry();

@@ -150,13 +150,10 @@ int decompress_by_method()
                                       "not enough memory for inflate operation",
                                       "invalid compressed data for inflate format");
     default:
-        return RC_WARN;  // not reached: method_known refused the entry
+        // Not reached: store_entry_info refuses any other method, and the
+        // local header must agree with the central directory.
+        return RC_WARN;
     }
-}
-
-bool method_known(int method)
-{
-    return method <= METHOD_IMPLODED || method == METHOD_DEFLATED;
 }
 
 // The entry decoded to another size than the central directory states.
@@ -181,6 +178,11 @@ void use_standard_output()
 }
 
 }  // namespace
+
+bool method_supported(int method)
+{
+    return method <= METHOD_IMPLODED || method == METHOD_DEFLATED;
+}
 
 int open_output_file()
 {
@@ -208,11 +210,6 @@ int decode_entry()
     running_crc = 0xFFFFFFFFu;
     decoded_size = 0;
 
-    // Refused before its output is opened: an existing file stays whole.
-    if (!method_known(local_header.method)) {
-        std::fprintf(stderr, "%s:  unknown compression method\n", entry_name);
-        return RC_WARN;
-    }
     if (engine_options.test_only) {
         if (engine_options.quiet_level == 0) {
             std::printf("%11s: %-22s  %s%s", "testing", entry_name, "", "");

@@ -24,6 +24,12 @@ extern int archive_fd;             // open archive (low-level descriptor)
 extern int32_t compressed_left;    // compressed bytes of the entry not yet consumed
 extern int32_t offset_adjust;      // added by seek_archive to every stored offset
 
+// The archive offset of the next unread byte.
+inline int32_t input_position()
+{
+    return buffer_file_offset + static_cast<int32_t>(input_pos - input_buffer);
+}
+
 // Output state.
 extern uint8_t window[WINDOW_SIZE];
 extern uint8_t* output_buffer;     // OUTPUT_BUFFER_SIZE bytes, owned by engine_main's call
@@ -33,7 +39,8 @@ extern uint32_t running_crc;
 extern uint32_t decoded_size;      // bytes of the entry decoded so far (before text conversion)
 // The size the entry's output may reach, or NO_OUTPUT_LIMIT. Once a flush
 // passes it, nothing more is written, output_limit_passed is set and the
-// entry's input is cut, so that the decompressor stops.
+// entry's input is cut, so that the decompressor stops (inflate once the
+// bytes it has already loaded are used up).
 constexpr int64_t NO_OUTPUT_LIMIT = -1;
 extern int64_t output_limit;
 extern int output_limit_passed;

@@ -83,8 +83,8 @@ int decide_output(int* result)
     case PATH_OK:
         break;
     case PATH_TRUNCATED:
-        // A name was cut or unsafe components were dropped: the file is
-        // written, but not where the archive said.
+        // Unsafe components were dropped: the file is written, but not
+        // where the archive said.
         if (*result < RC_WARN)
             *result = RC_WARN;
         break;

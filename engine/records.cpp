@@ -62,8 +62,7 @@ bool has_dos_attributes(int host)
 // file position, so no offset_adjust applies.
 int skip_bytes(int32_t length)
 {
-    int32_t here = buffer_file_offset + static_cast<int32_t>(input_pos - input_buffer);
-    return seek_position(here + length);
+    return seek_position(input_position() + length);
 }
 
 // Shows the archive comment: CRs dropped, ESC as "^[".

@@ -94,8 +94,10 @@ constexpr uint8_t distance_extra[32] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4, 
 
 // The input state of io.h in locals, so that the hot loops keep it in
 // registers (stores into the decode area could otherwise alias it). Loaded at the
-// start of a decoding function and saved before it returns; flush_output
-// does not touch the input state, so calls to it need no saving.
+// start of a decoding function and saved before it returns. flush_output
+// changes the input state only when the output passes the entry's stated
+// size: it then cuts the entry's input, and decoding ends at the latest where
+// the bytes already loaded do. So calls to it need no saving.
 struct InputCursor {
     const uint8_t* pos;
     const uint8_t* start;  // input_pos when loaded

@@ -130,6 +130,15 @@ int choose_label_drive()
     return PATH_OK;
 }
 
+// A path that does not fit an output path is refused, never cut short.
+int refuse_too_long(const char* path)
+{
+    std::fprintf(stderr, "checkdir error:  path too long: %s\n", path);
+    std::fflush(stderr);
+    release_paths();
+    return PATH_TOO_LONG;
+}
+
 int begin_path()
 {
     release_paths();
@@ -204,12 +213,8 @@ int add_dir(const char* component)
         release_paths();
         return PATH_FAILED;
     }
-    if (too_long) {
-        std::fprintf(stderr, "checkdir error:  path too long: %s\n", pb.long_path);
-        std::fflush(stderr);
-        release_paths();
-        return PATH_TOO_LONG;
-    }
+    if (too_long)
+        return refuse_too_long(pb.long_path);
     append_bounded(pb.long_path, &pb.long_end, pb.path_capacity - 1, "/");
     append_bounded(pb.mapped_path, &pb.mapped_end, pb.path_capacity - 1, "/");
     return PATH_OK;
@@ -220,23 +225,14 @@ int add_dir(const char* component)
 int add_name(const char* name)
 {
     PathBuilder& pb = path_builder;
-    int limit = pb.path_capacity - 1 < PATH_MAX_CHARS ? pb.path_capacity - 1 : PATH_MAX_CHARS;
-    if (!append_bounded(pb.long_path, &pb.long_end, pb.path_capacity - 1, name) || pb.long_end > limit) {
-        std::fprintf(stderr, "checkdir error:  path too long: %s\n", pb.long_path);
-        std::fflush(stderr);
-        release_paths();
-        return PATH_TOO_LONG;
-    }
+    if (!append_bounded(pb.long_path, &pb.long_end, pb.path_capacity - 1, name) || pb.long_end > PATH_MAX_CHARS)
+        return refuse_too_long(pb.long_path);
     bool keep_long = current_entry->is_volume_label || long_name_allowed(pb.long_path);
     // One character of room more than allowed shows a path that 8.3
-    // mapping made too long (the buffers hold PATH_MAX_CHARS + 2).
-    append_mapped(name, keep_long, limit + 1);
-    if (pb.mapped_end > limit) {
-        std::fprintf(stderr, "checkdir error:  path too long: %s\n", pb.mapped_path);
-        std::fflush(stderr);
-        release_paths();
-        return PATH_TOO_LONG;
-    }
+    // mapping made too long (the buffers hold PATH_MAX_CHARS + 2 at least).
+    append_mapped(name, keep_long, PATH_MAX_CHARS + 1);
+    if (pb.mapped_end > PATH_MAX_CHARS)
+        return refuse_too_long(pb.mapped_path);
     return PATH_OK;
 }
 
