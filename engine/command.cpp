@@ -127,8 +127,10 @@ int take_selection(char** rest, int count)
                 exclude_count = i - exclude_start;
             }
             if (i + 1 >= count) {
+                // Extracting elsewhere than asked would put files where the
+                // user does not expect them: nothing is done.
                 std::fputs("error:  must specify directory to which to extract with -d option\n", stderr);
-                break;
+                return RC_PARAM;
             }
             if (engine_options.extracting) {
                 create_directories = !engine_options.freshen;
@@ -278,5 +280,5 @@ int engine_main(int argc, char** argv)
         return RC_MEM;
     }
     boundary_bytes = input_buffer + INPUT_BLOCK;
-    return process_archives();
+    return finish_standard_output(process_archives());
 }

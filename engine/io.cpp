@@ -70,12 +70,12 @@ bool write_all(const uint8_t* data, uint32_t size)
     return true;
 }
 
+// Standard output that cannot take the data fails the entry as a full disk
+// does: output lost in a pipe or a file must not pass for a success.
 int write_output(const uint8_t* data, uint32_t size)
 {
     if (write_all(data, size))
         return 0;
-    if (engine_options.to_stdout)
-        return 0;  // write errors on standard output are ignored
     return disk_full_prompt();
 }
 
@@ -264,5 +264,20 @@ void signal_handler(int signal_number)
         std::fputs(text, stderr);
         std::_Exit(3);
     }
-    std::_Exit(0);
+    // The shell's convention for a run ended by a signal: whoever started the
+    // extraction must not take an interrupted one for a complete one.
+    std::_Exit(128 + signal_number);
+}
+
+int finish_standard_output(int result)
+{
+    if (!engine_options.to_stdout)
+        return result;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return result;
+    if (result < RC_DISK) {
+        std::fputs("error:  cannot write to standard output (disk full?)\n", stderr);
+        result = RC_DISK;
+    }
+    return result;
 }

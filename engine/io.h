@@ -71,7 +71,12 @@ int seek_position(int32_t position);
 int seek_archive(int32_t offset);
 int flush_output(const uint8_t* data, uint32_t size, bool from_unshrink);
 int disk_full_prompt();
+// Ends the process: status 3 after a fault, 128 + the signal's number after
+// an interruption.
 void signal_handler(int signal_number);
+// With -c or -p: the result raised to RC_DISK, with a message, when what
+// went to standard output could not all be written.
+int finish_standard_output(int result);
 
 // Appended to messages about a damaged archive.
 extern const char please_check_text[];

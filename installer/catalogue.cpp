@@ -52,6 +52,14 @@ const CatalogueRow msg_all_done = {{
     "(QEL a \x82" "t\x82" " ajout\x82" " au menu d\x82" "marrage)",
 }};
 
+// The same without the start-menu clause, for a run whose shortcuts could
+// not all be made.
+const CatalogueRow msg_all_done_no_menu = {{
+    "All files processed - installation complete",
+    "Installation erfolgreich beendet",
+    "Tous les fichiers ont \x82" "t\x82" " trait\x82" "s - installation termin\x82" "e",
+}};
+
 const CatalogueRow msg_dest_empty = {{
     "Destination path is empty",
     "Der Ziel-Pfad ist leer",

@@ -8,7 +8,7 @@ struct CatalogueRow {
 };
 
 extern const CatalogueRow msg_install_complete, msg_install_aborted, msg_install_error,
-    msg_no_files, msg_needs_nt4, msg_all_done, msg_dest_empty, msg_log_empty,
+    msg_no_files, msg_needs_nt4, msg_all_done, msg_all_done_no_menu, msg_dest_empty, msg_log_empty,
     msg_options_empty, msg_script_empty, msg_upload_empty, msg_download_empty,
     msg_title_info, msg_title_error, msg_beta_upgrade, msg_overwrite_file,
     msg_overwrite_options, msg_backups_made, msg_read_docs, msg_status_deleting,

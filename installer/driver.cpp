@@ -145,13 +145,13 @@ bool target_for_prefix(char* out, int size, const char* entry, const char* base)
 
 bool target_for_entry(char* out, int size, const char* entry)
 {
-    // Only an entry below one of the words counts: a top-level file such as
-    // LOGO.BMP has no '/' and goes to the destination like any other.
-    if (std::strchr(entry, '/') != nullptr) {
-        for (const PrefixRow& row : prefix_table) {
-            if (starts_with_nocase(entry, row.word))
-                return target_for_prefix(out, size, entry, row.base());
-        }
+    // Only an entry below one of the folders counts, the word being the whole
+    // first component: LOGO.BMP and LOGBOOK/X.TXT go to the destination like
+    // any other.
+    for (const PrefixRow& row : prefix_table) {
+        std::size_t length = std::strlen(row.word);
+        if (starts_with_nocase(entry, row.word) && (entry[length] == '/' || entry[length] == '\\'))
+            return target_for_prefix(out, size, entry, row.base());
     }
     int written = std::snprintf(out, size, "%s", install_choices.destination_path);
     return written >= 0 && written < size;

@@ -224,9 +224,17 @@ int runtime_close(std::FILE* file)
     return std::fclose(file);
 }
 
+int runtime_set_times(const char* path, std::int64_t access_time, std::int64_t modification_time)
+{
+    struct utimbuf times;
+    times.actime = static_cast<time_t>(access_time);
+    times.modtime = static_cast<time_t>(modification_time);
+    return utime(path, &times);
+}
+
 }  // namespace
 
-const FileWriteCalls runtime_write_calls = {runtime_write, runtime_flush, runtime_close};
+const FileWriteCalls runtime_write_calls = {runtime_write, runtime_flush, runtime_close, runtime_set_times};
 FileWriteCalls file_write_calls = runtime_write_calls;
 
 bool open_output(OutputFile* file, const char* path)
@@ -301,14 +309,15 @@ bool copy_file_replacing(const char* source, const char* target)
     std::fclose(input);
     if (!finish_output(&output))
         return false;
-    struct utimbuf times;
-    times.actime = status.st_atime;
-    times.modtime = status.st_mtime;
-    utime(temporary, &times);
+    // A copy without the source's time is incomplete: a later run could no
+    // longer tell an old file from a new one by it.
+    if (file_write_calls.set_times(temporary, status.st_atime, status.st_mtime) != 0) {
+        std::remove(temporary);
+        return false;
+    }
     if (!land_file(temporary, to))
         return false;
     // Last, as the system's copy does: a read-only file takes no new time, and
     // a read-only temporary file could not be removed after a failed replace.
-    copy_file_attributes(from, to);
-    return true;
+    return copy_file_attributes(from, to);
 }

@@ -25,18 +25,21 @@ bool remove_directory(const char* path);  // succeeds only when it is empty
 // modification time and attributes. The data goes to a temporary file beside
 // target first, which then replaces target in one step, so a failed copy
 // leaves an existing target as it was, and copying a file onto itself keeps
-// its content.
+// its content. False when any of it failed: the data or the time (target then
+// as it was), or the attributes (target then holds the data and the time).
 bool copy_file_replacing(const char* source, const char* target);
 
 // ---- Checked writing ----
 
-// The runtime calls through which every file of the installer is written.
-// A test puts its own in place to play a disk that fills up part way, or a
-// runtime whose close reports success after its last flush failed.
+// The runtime calls through which every file of the installer is written
+// and a copy gets its source's time. A test puts its own in place to play a
+// disk that fills up part way, a runtime whose close reports success after
+// its last flush failed, or a file system that keeps no times.
 struct FileWriteCalls {
     std::size_t (*write)(const void* data, std::size_t size, std::FILE* file);
     int (*flush)(std::FILE* file);
     int (*close)(std::FILE* file);
+    int (*set_times)(const char* path, std::int64_t access_time, std::int64_t modification_time);  // 0: done
 };
 extern FileWriteCalls file_write_calls;
 extern const FileWriteCalls runtime_write_calls;

@@ -33,6 +33,7 @@ void reset_install_settings()
     settings.install_failed = 0;
     settings.worker_started = 0;
     settings.backups_made = 0;
+    settings.install_outcome = OUTCOME_NONE;
     settings.language_index = 0;
     settings.dialog_window = nullptr;
     settings.module_instance = nullptr;

@@ -15,6 +15,14 @@ constexpr int ENTRY_SLOTS = 250;        // the slot after the last entry stays e
 constexpr int MAX_TABLE_ENTRIES = ENTRY_SLOTS - 1;
 constexpr int ENTRY_SLOT_SIZE = 150;    // 149 characters and a terminator
 
+// How the worker's run ended; the program's exit status follows from it.
+enum InstallOutcome : int32_t {
+    OUTCOME_NONE = 0,    // no worker ran, or it has not ended
+    OUTCOME_COMPLETE,    // every step done and reported as done
+    OUTCOME_FAILED,
+    OUTCOME_CANCELLED,   // stopped between entries at the user's request
+};
+
 struct InstallSettings {
     char existing_path[PATH_SIZE];
     char destination_path[PATH_SIZE];
@@ -42,6 +50,7 @@ struct InstallSettings {
     std::atomic<int32_t> install_failed;
     std::atomic<int32_t> worker_started;
     std::atomic<int32_t> backups_made;
+    std::atomic<int32_t> install_outcome;  // an InstallOutcome, set by the worker at its end
     int32_t language_index;
     char archive_file[PATH_SIZE];
     OsWindow dialog_window;

@@ -70,7 +70,22 @@ void build_shortcut(ShortcutLink* link, const char* folder, const ShortcutRow& r
         link->file[0] = '\0';
 }
 
-void create_shortcuts()
+namespace {
+
+// The trace line that names what could not be made; the user's box only
+// leaves out the start-menu clause.
+bool report_shortcut_failure(const char* what)
+{
+    if (stderr != nullptr) {
+        std::fprintf(stderr, "create_shortcuts: cannot create %s\n", what);
+        std::fflush(stderr);
+    }
+    return false;
+}
+
+}  // namespace
+
+bool create_shortcuts()
 {
     show_status(catalogue_text(msg_status_folder));
     char title[PATH_SIZE];
@@ -78,18 +93,25 @@ void create_shortcuts()
     folder_name_from_oem(title, sizeof title);
     char programs[PATH_SIZE] = "";
     query_programs_folder(programs, sizeof programs);
+    // Without the programs folder the folder would land at the drive's root.
+    if (programs[0] == '\0')
+        return report_shortcut_failure("the start menu's programs folder");
     char folder[PATH_SIZE];
     int length = std::snprintf(folder, sizeof folder, "%s\\%s", programs, title);
     if (length < 0 || length >= static_cast<int>(sizeof folder))
-        return;
+        return report_shortcut_failure(programs);
     make_one_directory(folder);  // an existing folder is used as it is
+    if (!is_directory(folder))
+        return report_shortcut_failure(folder);
     if (!begin_shortcuts())
-        return;
+        return report_shortcut_failure(folder);
+    bool complete = true;
     for (const ShortcutRow& row : shortcut_rows) {
         ShortcutLink link;
         build_shortcut(&link, folder, row);
-        if (link.file[0] != '\0')
-            write_shortcut(link);
+        if (link.file[0] == '\0' || !write_shortcut(link))
+            complete = report_shortcut_failure(link.file[0] != '\0' ? link.file : folder);
     }
     end_shortcuts();
+    return complete;
 }

@@ -34,7 +34,8 @@ void shortcut_name(char* out, int size, const ShortcutRow& row);
 void build_shortcut(ShortcutLink* link, const char* folder, const ShortcutRow& row);
 
 // Makes the folder under the programs folder and writes every shortcut.
-void create_shortcuts();
+// False, with a trace line naming what failed, when any shortcut was not made.
+bool create_shortcuts();
 
 // --- Platform part (shortcuts_win32.cpp, shortcuts_posix.cpp) ----------------
 

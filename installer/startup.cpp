@@ -58,16 +58,30 @@ int dialog_for_language(int language)
     return dialog_resource_ids[1];
 }
 
-// Loads and runs the dialog of the run's language until it is dismissed.
-void run_install_dialog()
+// Loads and runs the dialog of the run's language until it is dismissed;
+// false when it could not be shown (a missing template).
+bool run_install_dialog()
 {
     settings.dialog_window = os_LoadDlg(nullptr, nullptr, install_dialog_proc, nullptr,
                                         dialog_for_language(settings.language_index), nullptr);
     if (settings.dialog_window == nullptr)
-        return;  // a missing template: end as after a dismissal
+        return false;
     os_ProcessDlg(settings.dialog_window);
     os_DestroyWindow(settings.dialog_window);
     settings.dialog_window = nullptr;
+    return true;
+}
+
+// The exit status of a run whose dialog was shown.
+int exit_status_of_dialog()
+{
+    if (settings.worker_started == 0)
+        return SETUP_EXIT_DONE;  // ended before Install: nothing was changed
+    switch (settings.install_outcome.load()) {
+    case OUTCOME_COMPLETE: return SETUP_EXIT_DONE;
+    case OUTCOME_CANCELLED: return SETUP_EXIT_CANCELLED;
+    default: return SETUP_EXIT_FAILED;
+    }
 }
 
 }  // namespace
@@ -103,6 +117,7 @@ int probe_earlier_product()
 int program_start(OsModule module_instance)
 {
     OsThreadRecord main_thread = {};  // handed to the layer on every way out
+    int status = SETUP_EXIT_REFUSED;
 
     settings.module_instance = module_instance;
     os_Initialize(module_instance, ".", 0);
@@ -117,10 +132,11 @@ int program_start(OsModule module_instance)
         if (probe_earlier_product() != 0)
             settings.already_installed = 1;
         os_RegisterClass("ProgressBar", progress_bar_proc, 0, 0);
-        run_install_dialog();
+        if (run_install_dialog())
+            status = exit_status_of_dialog();
     }
 
     os_CleanupWinThread(&main_thread);
     os_Initialize(reinterpret_cast<OsModule>(static_cast<intptr_t>(-1)), nullptr, 0);
-    return 0;
+    return status;
 }

@@ -10,7 +10,16 @@ extern const char* const archive_names[ARCHIVE_COUNT];
 // Dialog template of each language: 100 English, 101 German, 102 French.
 extern const int dialog_resource_ids[ARCHIVE_COUNT];
 
-// The whole run; returns the process exit code (always 0).
+// The program's exit status, so that a calling program or a deployment
+// script can tell how the run ended.
+enum : int {
+    SETUP_EXIT_DONE = 0,       // a complete installation, or the dialog ended before Install
+    SETUP_EXIT_REFUSED = 1,    // no archive, an older Windows or no dialog: nothing was done
+    SETUP_EXIT_FAILED = 2,     // the installation failed
+    SETUP_EXIT_CANCELLED = 3,  // the user stopped a running installation
+};
+
+// The whole run; returns the program's exit status.
 int program_start(OsModule module_instance);
 
 // Non-zero when the profile holds "WindowPos" under "Quellane ": the product

@@ -109,6 +109,7 @@ bool extract_all_entries()
         return false;
     }
     if (settings.cancel_requested) {
+        settings.install_outcome = OUTCOME_CANCELLED;
         show_info(catalogue_text(msg_install_aborted));
         return false;
     }
@@ -160,10 +161,12 @@ bool copy_carried_over_data()
     return complete;
 }
 
-void report_success()
+// menu_made: every start-menu shortcut was made, which the box then says.
+void report_success(bool menu_made)
 {
+    settings.install_outcome = OUTCOME_COMPLETE;
     show_status(catalogue_text(msg_install_complete));
-    show_info(catalogue_text(msg_all_done));
+    show_info(catalogue_text(menu_made ? msg_all_done : msg_all_done_no_menu));
     if (settings.backups_made)
         show_info(catalogue_text(msg_backups_made));
     // The note is only of interest where the ISDN programming interface exists.
@@ -188,11 +191,11 @@ bool finish_installation()
     bool complete = copy_carried_over_data();
     send_progress(100);
     complete = convert_options_file("OPTIONS\\STANDARD.QPA") && complete;
-    create_shortcuts();
+    bool menu_made = create_shortcuts();
     if (!complete)
         return false;
     delete_old_files(install_choices.destination_path, 1);
-    report_success();
+    report_success(menu_made);
     return true;
 }
 
@@ -217,6 +220,8 @@ void install_worker(uint32_t /*parameter*/)
         fail_installation();  // the legacy settings files stay as they are
     else if (extract_all_entries() && !finish_installation())
         fail_installation();
+    if (settings.install_outcome == OUTCOME_NONE)
+        settings.install_outcome = OUTCOME_FAILED;
     os_PostMsg(settings.dialog_window, OS_MSG_PROGRESS, 0, 0);
     os_CleanupWinThread(&thread_record);
 }

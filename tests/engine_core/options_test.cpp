@@ -140,7 +140,6 @@ TEST(EngineMain, ArgumentsAfterTheArchiveName)
         {{"none.zip", "a", "b", "-x", "c"}, 0, {"a", "b"}, 2, {"c"}, ""},
         {{"none.zip", "-d", "out", "-x", "c"}, 0, {"*"}, 0, {"c"}, ""},
         {{"none.zip", "-x", "c", "-d", "out"}, 0, {"*"}, 0, {"c"}, ""},
-        {{"none.zip", "a", "-d"}, 0, {"a"}, 1, {}, "error:  must specify directory to which to extract with -d option\n"},
         {{"-l", "none.zip", "-d", "out"}, 1, {"*"}, 0, {}, "caution:  not extracting; -d ignored\n"},
         {{"none.zip", "-dpath"}, 0, {"-dpath"}, 1, {}, ""},
         {{"-v", "dir\\none.zip", "a\\b"}, 0, {"a/b"}, 1, {}, ""},

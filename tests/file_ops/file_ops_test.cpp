@@ -10,6 +10,7 @@
 
 #include "installer/catalogue.h"
 #include "installer/file_ops.h"
+#include "installer/file_system.h"
 #include "installer/settings.h"
 #include "tests/support/installer_harness.h"
 #include "windowlayer/headless/headless.h"
@@ -90,6 +91,27 @@ TEST_F(FileOpsTest, CopyFileMappedReplacesTargetAndKeepsTimeStamp)
     ASSERT_EQ(::stat((root / "b.txt").string().c_str(), &after), 0);
     EXPECT_EQ(after.st_mtime, before.st_mtime);
     int files = 0;  // no temporary file is left beside the target
+    for (const fs::directory_entry& item : fs::directory_iterator(root)) {
+        (void)item;
+        ++files;
+    }
+    EXPECT_EQ(files, 2);
+}
+
+// A copy that could not take its source's time is not a complete copy: the
+// target stays as it was and no temporary file is left behind.
+TEST_F(FileOpsTest, CopyThatCannotTakeTheTimeFailsAndKeepsTarget)
+{
+    write("a.txt", "new content");
+    write("b.txt", "kept");
+    file_write_calls.set_times = [](const char*, std::int64_t, std::int64_t) { return -1; };
+    char target[PATH_SIZE];
+    std::snprintf(target, sizeof target, "%s", path("b.txt").c_str());
+    bool copied = copy_file_mapped(path("a.txt").c_str(), target, false);
+    file_write_calls = runtime_write_calls;
+    EXPECT_FALSE(copied);
+    EXPECT_EQ(read("b.txt"), "kept");
+    int files = 0;
     for (const fs::directory_entry& item : fs::directory_iterator(root)) {
         (void)item;
         ++files;

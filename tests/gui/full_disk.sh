@@ -78,6 +78,7 @@ success_box="All files processed - installation complete (QEL was added to your 
 check_failed_visibly() {   # check_failed_visibly CASE
   check_equal "$1: error box" "1" "$(grep -cxF "$error_box" <<<"$boxes")"
   check_equal "$1: no success box" "0" "$(grep -cxF "$success_box" <<<"$boxes")"
+  check_equal "$1: failed run ends with 2" "2" "$status"
   cmp -s "$work/users.qpa" "$edrive/qel/OPTIONS/STANDARD.QPA" && pass "$1: the user's options file whole" ||
     fail "$1: the user's options file changed ($(stat -c %s "$edrive/qel/OPTIONS/STANDARD.QPA") bytes)"
   check_equal "$1: nothing else in OPTIONS" "STANDARD.QPA" "$(ls "$edrive/qel/OPTIONS" | tr '\n' ' ' | sed 's/ $//')"
@@ -97,6 +98,7 @@ check_failed_visibly "conversion without room"
 prepare_drive 5
 install_answering convert-room no
 check_equal "conversion: success box" "1" "$(grep -cxF "$success_box" <<<"$boxes")"
+check_equal "conversion: run ends with 0" "0" "$status"
 converted="$edrive/qel/OPTIONS/STANDARD.QPA"
 check_equal "conversion: new directories" 'DownloadPath="DOWNLOAD"' "$(tr -d '\r' <"$converted" | sed -n 2p)"
 check_equal "conversion: every line kept" "$(tr -d '\r' <"$work/users.qpa" | wc -l)" "$(tr -d '\r' <"$converted" | wc -l)"

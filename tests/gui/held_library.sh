@@ -29,7 +29,7 @@ start_setup_logged held
 type_field 307 'C:\GUI-HELD'
 drive click "$dialog" 1 >/dev/null
 answer_boxes
-end_status; check_equal "run ends with 0" "0" "$status"
+end_status; check_equal "failed run ends with 2" "2" "$status"
 check_equal "error box" "An error occurred during install - installation aborted!" "$(sed -n 1p <<<"$boxes")"
 check_equal "no success box" "0" "$(grep -c '^All files processed' <<<"$boxes")"
 release

@@ -51,7 +51,7 @@ drive click "$dialog" 1 >/dev/null
 answer_boxes
 check_equal "error box first" "An error occurred during install - installation aborted!" "$(sed -n 1p <<<"$boxes")"
 if grep -q "^All files processed" <<<"$boxes"; then fail "success reported"; else pass "no success box"; fi
-end_status; check_equal "setup.exe ends with 0" "0" "$status"
+end_status; check_equal "failed run ends with 2" "2" "$status"
 after=$(cd "$dest" && find . -type f -exec sha256sum {} + | sort)
 check_equal "earlier installation untouched, nothing added" "$before" "$after"
 check_equal "no new directory" "./OPTIONS" "$(cd "$dest" && find . -mindepth 1 -type d)"

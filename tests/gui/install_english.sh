@@ -116,7 +116,7 @@ click "$dialog" 2
 EOF
 line=$(drive_until 60 answer ok)
 check_equal "aborted box" "BOX title=Information text=Installation aborted - QEL wasn't installed successfully!" "$line"
-end_status; check_equal "cancelled run ends with 0" "0" "$status"
+end_status; check_equal "cancelled run ends with 3" "3" "$status"
 count=$(find "$drive_c/GUI-CANCEL" -name 'FILE*.DAT' 2>/dev/null | wc -l)
 if [ "$count" -lt 200 ]; then pass "extraction stopped ($count of 200 bulk files)"; else fail "all 200 bulk files extracted"; fi
 [ -e "$drive_c/GUI-CANCEL/FEATURES.DOC" ] && fail "documents copied after cancel" || pass "nothing copied after cancel"

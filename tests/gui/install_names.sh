@@ -46,7 +46,7 @@ type_field 307 "C:\\$long_dir"
 drive click "$dialog" 1 >/dev/null
 answer_boxes
 check_equal "error box" "An error occurred during install - installation aborted!" "$(sed -n 1p <<<"$boxes")"
-end_status
+end_status; check_equal "failed run ends with 2" "2" "$status"
 cut=$(find "$long_unix" -maxdepth 1 -iname 'readme.do*' 2>/dev/null | head -1)
 check_equal "no README.DOC, whole or cut" "" "$cut"
 

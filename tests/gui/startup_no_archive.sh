@@ -32,7 +32,7 @@ for layout in "nothing" "a directory named INSTALL.FIL"; do
   out=$(drive_until 60 answer ok)
   check_line "$layout: English error box" "BOX title=Error text=Sorry, no files to install!" "$out"
   no_dialog "$layout: no dialog"
-  end_status; check_line "$layout: exit code" "0" "$status"
+  end_status; check_line "$layout: exit code" "1" "$status"
 done
 
 gui_end

@@ -21,7 +21,7 @@ unset QEL_PROFILE
 start_setup
 out=$(drive_until 60 answer ok)
 check_line "no archive: error box" "BOX title=Error text=Sorry, no files to install!" "$out"
-end_status; check_line "no archive: exit code" "0" "$status"
+end_status; check_line "no archive: exit code" "1" "$status"
 
 # 2. German archive: the German dialog, Cancel ends it.
 echo placeholder >"$work/INSTALLD.FIL"

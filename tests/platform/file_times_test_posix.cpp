@@ -103,8 +103,11 @@ TEST_F(CloseOutputFile, ImpossibleDateKeepsTimeButSetsAttributes)
     for (const Case& c : cases) {
         time_t before = std::time(nullptr);
         ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
         extract("bad.txt", c.date, c.time, 0x21);
-        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "DosDateTime failed: 22\n");
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  "\nwarning:  bad.txt: invalid date or time in the archive, file time not set\n");
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");  // the listing's stream stays clean
         struct stat status = status_of("bad.txt");
         EXPECT_GE(status.st_mtime, before - 1);  // left as written
         EXPECT_EQ(status.st_mode & 0222, 0u);
@@ -137,7 +140,8 @@ TEST_F(CloseOutputFile, MissingFileIsReportedAndTimeSkipped)
     entry_.file_attributes = 0x20;
     ::testing::internal::CaptureStderr();
     close_output_file();
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "\nCreateFile error 2 when trying set file time\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "\nwarning:  gone/nothing.txt: cannot open it to set its time (No such file or directory)\n");
 }
 
 TEST_F(ScratchDirTest, NoFatNoLabelsNoDrives)

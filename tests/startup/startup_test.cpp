@@ -121,7 +121,7 @@ TEST_F(StartupTest, ADirectoryNamedLikeAnArchiveIsNoArchive)
 TEST_F(StartupTest, NoArchiveShowsTheEnglishErrorAndNoDialog)
 {
     lay_out({});
-    EXPECT_EQ(program_start(nullptr), 0);
+    EXPECT_EQ(program_start(nullptr), SETUP_EXIT_REFUSED);
     EXPECT_EQ(seen.shown, 0);
     auto boxes = headless_boxes();
     ASSERT_EQ(boxes.size(), 1u);
@@ -151,7 +151,7 @@ TEST_F(StartupTest, OnlyWindowsNtBefore400IsRefused)
         lay_out({"INSTALLF.FIL"});
         headless_set_sys_value(OS_SV_PLATFORM, c.platform);
         headless_set_sys_value(OS_SV_VERSION, c.version);
-        EXPECT_EQ(program_start(nullptr), 0);
+        EXPECT_EQ(program_start(nullptr), c.refused ? SETUP_EXIT_REFUSED : SETUP_EXIT_DONE);
         EXPECT_EQ(seen.shown, c.refused ? 0 : 1) << c.platform << " " << c.version;
         if (c.refused) {
             auto boxes = headless_boxes();
@@ -177,6 +177,42 @@ TEST_F(StartupTest, WindowPosInTheProfileMeansAlreadyInstalled)
     program_start(nullptr);
     EXPECT_EQ(settings.already_installed, 0);
     EXPECT_EQ(seen.already_installed_box, 0);
+}
+
+// Stands in for a worker that ran and ended with outcome_to_play, then
+// lets the dialog end as the worker's end message does.
+int32_t outcome_to_play = OUTCOME_NONE;
+bool worker_ended_when_idle(OsWindow dialog)
+{
+    if (seen.shown++ > 0)
+        return false;
+    settings.worker_started = 1;
+    settings.install_outcome = outcome_to_play;
+    settings.cancel_requested = 1;  // no documents question
+    os_PostMsg(dialog, OS_MSG_PROGRESS, 0, 0);
+    return true;
+}
+
+TEST_F(StartupTest, TheExitStatusSaysHowTheInstallationEnded)
+{
+    struct Case {
+        int32_t outcome;
+        int status;
+    };
+    const Case cases[] = {
+        {OUTCOME_COMPLETE, SETUP_EXIT_DONE},
+        {OUTCOME_FAILED, SETUP_EXIT_FAILED},
+        {OUTCOME_CANCELLED, SETUP_EXIT_CANCELLED},
+        {OUTCOME_NONE, SETUP_EXIT_FAILED},  // a worker that never said it was done did not finish
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        lay_out({"INSTALL.FIL"});
+        outcome_to_play = c.outcome;
+        headless_set_idle_handler(worker_ended_when_idle);
+        EXPECT_EQ(program_start(nullptr), c.status) << c.outcome;
+        EXPECT_EQ(seen.shown, 1);
+    }
 }
 
 TEST_F(StartupTest, EveryWayOutShutsTheLayerDown)

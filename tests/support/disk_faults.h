@@ -49,7 +49,7 @@ inline void inject_disk_fault(DiskFault fault, std::size_t room)
     disk_fault_state.fault = fault;
     disk_fault_state.room = room;
     disk_fault_state.written.clear();
-    file_write_calls = FileWriteCalls{faulty_write, faulty_flush, faulty_close};
+    file_write_calls = FileWriteCalls{faulty_write, faulty_flush, faulty_close, runtime_write_calls.set_times};
 }
 
 inline void remove_disk_fault()

@@ -31,10 +31,12 @@ std::string scratch_file(const char* role)
     return (dir / ("qel_capture_" + std::string(role) + ".txt")).string();
 }
 
-// Puts a file on one standard descriptor while alive.
+// Puts a file on one standard descriptor while alive. A file the test owns
+// is read and removed at the end; a device (owned false) is left alone.
 class Redirect {
 public:
-    Redirect(FILE* stream, int fd, const std::string& file, const char* mode) : stream_(stream), fd_(fd), file_(file)
+    Redirect(FILE* stream, int fd, const std::string& file, const char* mode, bool owned = true)
+        : stream_(stream), fd_(fd), file_(file), owned_(owned)
     {
         std::fflush(stream_);
         saved_ = dup_fd(fd_);
@@ -55,6 +57,8 @@ public:
         close_fd(saved_);
         saved_ = -1;
         std::clearerr(stream_);
+        if (!owned_)
+            return {};
         std::string text = read_bytes(file_);
         std::remove(file_.c_str());
         return text;
@@ -65,6 +69,7 @@ private:
     FILE* stream_;
     int fd_;
     std::string file_;
+    bool owned_;
     int saved_ = -1;
 };
 
@@ -82,7 +87,8 @@ void drop_crs(std::string& text)
 
 }  // namespace
 
-CapturedRun run_engine_captured(const std::vector<std::string>& args, const std::string* input)
+CapturedRun run_engine_captured(const std::vector<std::string>& args, const std::string* input,
+                                const char* output_device)
 {
     // The engine edits its arguments in place: give it writable copies.
     std::vector<std::unique_ptr<char[]>> storage;
@@ -96,10 +102,10 @@ CapturedRun run_engine_captured(const std::vector<std::string>& args, const std:
     for (const std::string& word : args)
         add(word);
     argv.push_back(nullptr);
-    return capture_engine_call(static_cast<int>(argv.size()) - 1, argv.data(), input);
+    return capture_engine_call(static_cast<int>(argv.size()) - 1, argv.data(), input, output_device);
 }
 
-CapturedRun capture_engine_call(int argc, char** argv, const std::string* input)
+CapturedRun capture_engine_call(int argc, char** argv, const std::string* input, const char* output_device)
 {
     std::unique_ptr<Redirect> in;
     if (input != nullptr) {
@@ -109,7 +115,7 @@ CapturedRun capture_engine_call(int argc, char** argv, const std::string* input)
     }
     CapturedRun run;
     {
-        Redirect out(stdout, 1, scratch_file("out"), "wb");
+        Redirect out(stdout, 1, output_device ? output_device : scratch_file("out"), "wb", output_device == nullptr);
         Redirect err(stderr, 2, scratch_file("err"), "wb");
         run.result = engine_main(argc, argv);
         run.err = err.finish();

@@ -14,9 +14,12 @@ struct CapturedRun {
 
 // args excludes the program name ("unzip" is passed as argv[0]). When
 // input is given it is what the engine reads from standard input; without
-// it standard input is left as it is.
-CapturedRun run_engine_captured(const std::vector<std::string>& args, const std::string* input = nullptr);
+// it standard input is left as it is. An output device (such as /dev/full)
+// takes standard output instead of a file, and out then stays empty.
+CapturedRun run_engine_captured(const std::vector<std::string>& args, const std::string* input = nullptr,
+                                const char* output_device = nullptr);
 
 // The same on an argument vector the caller owns (and may inspect afterwards,
 // as the engine leaves its selection state pointing into it).
-CapturedRun capture_engine_call(int argc, char** argv, const std::string* input = nullptr);
+CapturedRun capture_engine_call(int argc, char** argv, const std::string* input = nullptr,
+                                const char* output_device = nullptr);

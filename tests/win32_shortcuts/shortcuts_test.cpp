@@ -157,7 +157,7 @@ TEST_F(ShortcutsTest, ProgramsFolderIsExpandedWithoutClosingBackslash)
 
 TEST_F(ShortcutsTest, EnglishFolderHoldsTwelveLinks)
 {
-    create_shortcuts();
+    EXPECT_TRUE(create_shortcuts());
     std::wstring folder = wide(programs) + L"\\QEL for Windows NT";
     std::vector<std::wstring> names = files_in(folder);
     EXPECT_EQ(names.size(), 12u);
@@ -204,7 +204,7 @@ TEST_F(ShortcutsTest, EnglishFolderHoldsTwelveLinks)
 TEST_F(ShortcutsTest, GermanFolderNameInAnsiCodePage)
 {
     settings.language_index = 1;
-    create_shortcuts();
+    EXPECT_TRUE(create_shortcuts());
     std::wstring folder = wide(programs) + L"\\QEL f\u00fcr Windows NT";
     EXPECT_EQ(files_in(folder).size(), 12u);
     LinkContents link = read_link(folder + L"\\Bestellen bei Delvaro.LNK");
@@ -215,7 +215,7 @@ TEST_F(ShortcutsTest, GermanFolderNameInAnsiCodePage)
 TEST_F(ShortcutsTest, Windows95FolderName)
 {
     headless_set_sys_value(OS_SV_PLATFORM, 1);
-    create_shortcuts();
+    EXPECT_TRUE(create_shortcuts());
     EXPECT_EQ(files_in(wide(programs) + L"\\QEL for Windows'95").size(), 12u);
 }
 
@@ -238,9 +238,9 @@ TEST_F(ShortcutsTest, MissingEditorOpensTheDocumentItself)
 
 TEST_F(ShortcutsTest, SecondRunReplacesLinks)
 {
-    create_shortcuts();
+    EXPECT_TRUE(create_shortcuts());
     std::snprintf(install_choices.destination_path, PATH_SIZE, "D:\\OTHER");
-    create_shortcuts();
+    EXPECT_TRUE(create_shortcuts());
     std::wstring folder = wide(programs) + L"\\QEL for Windows NT";
     EXPECT_EQ(files_in(folder).size(), 12u);
     LinkContents link = read_link(folder + L"\\QEL.LNK");

@@ -137,6 +137,7 @@ TEST_F(WorkerTest, ProgressFollowsBytesAndEndsAtHundred)
     EXPECT_EQ(progress_values, (std::vector<uint32_t>{28, 28, 100, 100}));
     EXPECT_EQ(percent_done, 100u);
     EXPECT_EQ(settings.install_failed, 0);
+    EXPECT_EQ(settings.install_outcome, OUTCOME_COMPLETE);
     EXPECT_EQ(box_texts(), std::vector<std::string>{catalogue_text(msg_all_done)});
     EXPECT_EQ(headless_control_text(settings.dialog_window, 309), catalogue_text(msg_install_complete));
     EXPECT_EQ(headless_pending_posts(), 1);  // 1026 to the dialog
@@ -155,6 +156,8 @@ TEST_F(WorkerTest, EntriesLandWhereTheirPrefixSays)
     zip.add("DOCS/A.TXT", "doc");
     zip.add("LOGO.BMP", "logo");
     zip.add("DOWNLOADS.TXT", "not a directory");
+    zip.add("LOGBOOK/X.TXT", "a folder that only begins like LOG");
+    zip.add("SCRIPTS/B.QRX", "a folder that only begins like SCRIPT");
     write_archive(zip);
     run_worker();
     EXPECT_EQ(settings.install_failed, 0);
@@ -167,6 +170,10 @@ TEST_F(WorkerTest, EntriesLandWhereTheirPrefixSays)
     EXPECT_EQ(read(qel / "A.TXT"), "doc");
     EXPECT_EQ(read(qel / "LOGO.BMP"), "logo");
     EXPECT_EQ(read(qel / "DOWNLOADS.TXT"), "not a directory");
+    EXPECT_EQ(read(qel / "X.TXT"), "a folder that only begins like LOG");
+    EXPECT_FALSE(exists(qel / "LOG" / "X.TXT"));
+    EXPECT_EQ(read(qel / "B.QRX"), "a folder that only begins like SCRIPT");
+    EXPECT_FALSE(exists(qel / "SCRIPT" / "B.QRX"));
 }
 
 TEST_F(WorkerTest, TargetForPrefix)
@@ -213,6 +220,7 @@ TEST_F(WorkerTest, CancelAfterThirdOfTenEntries)
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(exists(root / "QEL" / ("FILE" + std::to_string(i) + ".DAT")), i < 3) << i;
     EXPECT_EQ(box_texts(), std::vector<std::string>{catalogue_text(msg_install_aborted)});
+    EXPECT_EQ(settings.install_outcome, OUTCOME_CANCELLED);
     EXPECT_FALSE(exists(root / "xdg" / "applications" / "QEL for Windows NT")) << "no shortcuts";
     EXPECT_EQ(headless_pending_posts(), 1);
 }
@@ -230,6 +238,7 @@ TEST_F(WorkerTest, FailingEntryStopsInstallation)
     fs::create_directories(any_case(root / "QEL" / "BAD.DAT"));
     run_worker();
     EXPECT_EQ(settings.install_failed, 1);
+    EXPECT_EQ(settings.install_outcome, OUTCOME_FAILED);
     EXPECT_EQ(progress_values, std::vector<uint32_t>{23});  // 4 of 17 bytes
     EXPECT_EQ(read(root / "QEL" / "GOOD.DAT"), "good");
     EXPECT_FALSE(exists(root / "QEL" / "LATER.DAT"));
@@ -430,6 +439,28 @@ TEST_F(WorkerTest, ShortcutsAreWrittenIntoTheProgramsFolder)
     EXPECT_EQ(count, 12);
     std::string order = read(folder / "Order from Delvaro.desktop");
     EXPECT_NE(order.find("/QEL/QEL.EXE\" /ORDER:0\n"), std::string::npos) << order;
+}
+
+// A start menu that takes no folder: the files are installed, the box does
+// not claim the menu entry, and the trace names the folder.
+TEST_F(WorkerTest, NoStartMenuClaimWithoutTheShortcuts)
+{
+    ZipArchive zip;
+    zip.add("QEL.EXE", "program");
+    write_archive(zip);
+    std::error_code ignored;
+    fs::remove_all(root / "xdg" / "applications", ignored);
+    write_bytes((root / "xdg" / "applications").string(), "a file where the menu's folder should be");
+    ::testing::internal::CaptureStderr();
+    run_worker();
+    std::string trace = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(read(root / "QEL" / "QEL.EXE"), "program");
+    EXPECT_EQ(box_texts(), std::vector<std::string>{catalogue_text(msg_all_done_no_menu)});
+    EXPECT_EQ(settings.install_outcome, OUTCOME_COMPLETE);
+    EXPECT_NE(trace.find("create_shortcuts: cannot create " + (root / "xdg" / "applications").string() +
+                         "\\QEL for Windows NT\n"),
+              std::string::npos)
+        << trace;
 }
 #endif
 

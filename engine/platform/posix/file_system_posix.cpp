@@ -134,13 +134,14 @@ bool dos_time_to_file_time(int64_t* out)
 {
     struct tm fields;
     if (!decode_dos_time(local_header.mod_date, local_header.mod_time, &fields)) {
-        std::printf("DosDateTime failed: %d\n", EINVAL);
+        std::fprintf(stderr, "\nwarning:  %s: invalid date or time in the archive, file time not set\n",
+                     entry_name);
         return false;
     }
     struct tm local_fields = fields;
     time_t utc = mktime(&local_fields);
     if (utc == static_cast<time_t>(-1)) {
-        std::printf("LocalFileTime failed: %d\n", errno);
+        std::fprintf(stderr, "\nwarning:  %s: local time out of range, taken as UTC\n", entry_name);
         utc = timegm(&fields);  // the local time, unconverted
     }
     *out = static_cast<int64_t>(utc);
@@ -160,7 +161,7 @@ void close_output_file()
 
     int fd = open(entry_name, O_WRONLY);
     if (fd < 0) {
-        std::fprintf(stderr, "\nCreateFile error %d when trying set file time\n", errno);
+        std::fprintf(stderr, "\nwarning:  %s: cannot open it to set its time (%s)\n", entry_name, std::strerror(errno));
     } else {
         if (have_time) {
             struct timespec times[2];
@@ -169,7 +170,8 @@ void close_output_file()
             times[1].tv_sec = static_cast<time_t>(stamp);
             times[1].tv_nsec = 0;
             if (futimens(fd, times) != 0)
-                std::printf("\nSetFileTime failed: %d\n", errno);
+                std::fprintf(stderr, "\nwarning:  %s: cannot set its time (%s)\n", entry_name,
+                             std::strerror(errno));
         }
         close(fd);
     }
@@ -178,7 +180,7 @@ void close_output_file()
         return;
     struct stat status;
     if (stat(entry_name, &status) != 0 || chmod(entry_name, status.st_mode & ~static_cast<mode_t>(0222)) != 0)
-        std::fprintf(stderr, "\nwarning (%d): could not set file attributes\n", errno);
+        std::fprintf(stderr, "\nwarning:  %s: cannot make it read-only (%s)\n", entry_name, std::strerror(errno));
 }
 
 // ---- directory scans over opendir/readdir ----
