@@ -155,7 +155,7 @@ TEST(QelpackRules, NamesThatSetupInstallsPass)
                                       "SCRIPT/SUB DIR/A B.QRX", ".profile", "UPLOAD/SENT/OLD.TXT", name_of(149)};
     for (const std::string& name : names)
         scene.add(name);
-    for (size_t i = base_product.size() + names.size(); i < static_cast<size_t>(MAX_ENTRIES); ++i) {
+    for (size_t i = base_product.size() + names.size(); i < static_cast<size_t>(MAX_TABLE_ENTRIES); ++i) {
         char name[24];
         std::snprintf(name, sizeof name, "SCRIPT/F%03d.QRX", static_cast<int>(i));
         scene.add(name);
@@ -223,12 +223,12 @@ TEST(QelpackRules, DistFilesAreFoundWithoutRegardToCase)
     Scene scene;
     scene.remove("dist/README.DOC");
     scene.scratch.write("dist/readme.doc", "lower-case name");
-    scene.scratch.write("dist/Setup.EXE", "MZ from DIST_DIR");
+    scene.scratch.write("dist/Setup.EXE", windows_program("from DIST_DIR"));
     scene.options.setup_exe.clear();
     std::vector<Finding> findings = scene.findings();
     EXPECT_TRUE(findings.empty()) << describe(findings);
     ASSERT_EQ(run_qelpack(scene.options), PACK_OK);
-    EXPECT_EQ(read_bytes(scene.out("en/setup.exe")), "MZ from DIST_DIR");
+    EXPECT_EQ(read_bytes(scene.out("en/setup.exe")), windows_program("from DIST_DIR"));
     EXPECT_EQ(read_bytes(scene.out("en/README.DOC")), "lower-case name");
 }
 
