@@ -192,6 +192,18 @@ const WarningCase warning_cases[] = {
      [](Scene& s) { s.remove("dist/inst_dk.ico"); }},
     {"dist-extra", "NOTES.TXT", "not copied",
      [](Scene& s) { s.scratch.write("dist/NOTES.TXT", "notes"); }},
+    {"cleaned-up", "OPTIONS/QEL.KEY", "clean-up deletes it",
+     [](Scene& s) { s.add("OPTIONS/QEL.KEY"); }},
+    {"cleaned-up", "CHNMODEM.HLP", "clean-up deletes it",
+     [](Scene& s) { s.add("CHNMODEM.HLP"); }},
+    {"replaced-by-dist", "README.DOC", "copies DIST_DIR's file",
+     [](Scene& s) { s.add("README.DOC"); }},
+    {"replaced-by-dist", "veskwin.dll", "copies DIST_DIR's file",
+     [](Scene& s) { s.add("veskwin.dll"); }},
+    {"dos-time", "QEL.EXE", "stored as 2107-12-31",
+     [](Scene& s) { set_mtime(s.product("QEL.EXE"), INT64_C(7289654400)); }},  // 2201
+    {"left-over", "out/en/NOTES.TXT", "goes with the earlier folder",
+     [](Scene& s) { s.scratch.write("out/en/NOTES.TXT", "put there by hand"); }},
     {"left-over", "out/en/ISDN.DOC", "earlier run",
      [](Scene& s) { s.scratch.write("out/en/ISDN.DOC", "old"); s.remove("dist/ISDN.DOC"); }},
 };

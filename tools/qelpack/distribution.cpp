@@ -103,6 +103,13 @@ bool place_archive(const PackPlan& plan, const LanguageBuild& build, const Langu
 bool build_folder(const PackPlan& plan, LanguageBuild& build, const LanguageBuild* written, ArchiveTotals& totals,
                   const std::vector<Finding>& findings, std::string& report)
 {
+    FileIdentity present;
+    if (!inspect_path(build.target, present) ||
+        (present.kind != FileKind::missing && present.kind != FileKind::directory)) {
+        std::fprintf(stderr, "qelpack: error: %s: in the way of the language's folder, and not a folder\n",
+                     shown(build.target).c_str());
+        return false;
+    }
     std::string prefix = std::string(TEMPORARY_PREFIX) + build.language->code + "-";
     if (!make_unique_folder(plan.out_dir, prefix, build.folder)) {
         std::fprintf(stderr, "qelpack: error: %s: no temporary folder can be made in it\n", shown(plan.out_dir).c_str());
