@@ -11,6 +11,7 @@
 #include "installer/file_system.h"
 #include "installer/install_choices.h"
 #include "installer/settings.h"
+#include "installer/setup_contract.h"
 #include "installer/text_compare.h"
 
 namespace {
@@ -23,11 +24,11 @@ struct PrefixRow {
 // Leading components of entries that belong in a data directory, tried in
 // this order.
 constexpr PrefixRow prefix_table[] = {
-    {"LOG", [] { return static_cast<const char*>(install_choices.log_path); }},
-    {"OPTIONS", [] { return static_cast<const char*>(install_choices.options_path); }},
-    {"SCRIPT", [] { return static_cast<const char*>(install_choices.script_path); }},
-    {"UPLOAD", [] { return static_cast<const char*>(install_choices.upload_path); }},
-    {"DOWNLOAD", [] { return static_cast<const char*>(install_choices.download_path); }},
+    {data_folders[LOG_FOLDER], [] { return static_cast<const char*>(install_choices.log_path); }},
+    {data_folders[OPTIONS_FOLDER], [] { return static_cast<const char*>(install_choices.options_path); }},
+    {data_folders[SCRIPT_FOLDER], [] { return static_cast<const char*>(install_choices.script_path); }},
+    {data_folders[UPLOAD_FOLDER], [] { return static_cast<const char*>(install_choices.upload_path); }},
+    {data_folders[DOWNLOAD_FOLDER], [] { return static_cast<const char*>(install_choices.download_path); }},
 };
 
 constexpr int MAX_ENGINE_ARGS = 10;

@@ -7,6 +7,7 @@
 #include "installer/dialog_controls.h"
 #include "installer/file_system.h"
 #include "installer/settings.h"
+#include "installer/setup_contract.h"
 #include "installer/text_compare.h"
 #include "windowlayer/os_layer.h"
 
@@ -27,37 +28,6 @@ constexpr RenamePair rename_pairs[] = {
     {"options\\qeltool.bar", "options\\standard.qtb"},
     {"options\\qelphone.opt", "options\\standard.qph"},
     {"script\\qelevent.cmd", "script\\qelevent.qrx"},
-};
-
-// Files the product no longer uses, relative to the installation directory;
-// '!' marks a directory, removed only when it has become empty. The sample
-// files come before their directory so that it can go.
-constexpr const char* obsolete_files[] = {
-    "options\\standard",
-    "options\\qelpath.dat",
-    "options\\qelphone.fee",
-    "options\\qel.key",
-    "options\\qeltool.bar",
-    "options\\qelphone.opt",
-    "vw_gif.exe",
-    "vw_jpg.exe",
-    "xfrcisb.dll",
-    "xfrkerm.dll",
-    "chnmodem.hlp",
-    "chntlnet.hlp",
-    "chnnpipe.hlp",
-    "script\\rxsample\\misc\\1_first",
-    "script\\rxsample\\misc\\2_ifelse",
-    "script\\rxsample\\misc\\3_loop",
-    "script\\rxsample\\misc\\4_modem",
-    "script\\rxsample\\misc\\5_reply",
-    "script\\rxsample\\misc\\6_calbbs",
-    "script\\rxsample\\misc\\7_calbbs",
-    "!script\\rxsample\\misc",
-    "script\\qelevent.cmd",
-    "log\\dummy.tmp",
-    "upload\\dummy.tmp",
-    "download\\dummy.tmp",
 };
 
 // Directory and name with one '\' between them unless the directory already

@@ -7,13 +7,11 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "installer/setup_contract.h"
 #include "windowlayer/os_layer.h"
 
 constexpr int PATH_SIZE = 260;          // 259 characters and a terminator
 constexpr int VERSION_SIZE = 64;
-constexpr int ENTRY_SLOTS = 250;        // the slot after the last entry stays empty
-constexpr int MAX_TABLE_ENTRIES = ENTRY_SLOTS - 1;
-constexpr int ENTRY_SLOT_SIZE = 150;    // 149 characters and a terminator
 
 // How the worker's run ended; the program's exit status follows from it.
 enum InstallOutcome : int32_t {

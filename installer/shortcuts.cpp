@@ -9,21 +9,22 @@
 #include "installer/file_system.h"
 #include "installer/install_choices.h"
 #include "installer/settings.h"
+#include "installer/setup_contract.h"
 #include "windowlayer/os_layer.h"
 
 const ShortcutRow shortcut_rows[SHORTCUT_COUNT] = {
     {"QEL", "!QEL.EXE", "", ""},
-    {"readme.doc", "NOTEPAD.EXE", "README.DOC", "inst_doc.ico"},
-    {"features.doc", "NOTEPAD.EXE", "FEATURES.DOC", "inst_doc.ico"},
-    {"problems.doc", "NOTEPAD.EXE", "PROBLEMS.DOC", "inst_doc.ico"},
-    {"register.doc", "NOTEPAD.EXE", "REGISTER.DOC", "inst_doc.ico"},
-    {"isdn.doc", "NOTEPAD.EXE", "ISDN.DOC", "inst_doc.ico"},
-    {"develop.doc", "NOTEPAD.EXE", "DEVELOP.DOC", "inst_doc.ico"},
-    {"versions.doc", "NOTEPAD.EXE", "VERSIONS.DOC", "inst_doc.ico"},
-    {"!Delvaro", "!QEL.EXE", "/ORDER:0", "inst_ger.ico"},
-    {"!Quintrel Micro", "!QEL.EXE", "/ORDER:1", "inst_usa.ico"},
-    {"!R.Tarsen", "!QEL.EXE", "/ORDER:2", "inst_aus.ico"},
-    {"!L.Olvenheim", "!QEL.EXE", "/ORDER:3", "inst_dk.ico"},
+    {"readme.doc", "NOTEPAD.EXE", document_names[README_DOC], icon_names[DOCUMENT_ICON]},
+    {"features.doc", "NOTEPAD.EXE", document_names[FEATURES_DOC], icon_names[DOCUMENT_ICON]},
+    {"problems.doc", "NOTEPAD.EXE", document_names[PROBLEMS_DOC], icon_names[DOCUMENT_ICON]},
+    {"register.doc", "NOTEPAD.EXE", document_names[REGISTER_DOC], icon_names[DOCUMENT_ICON]},
+    {"isdn.doc", "NOTEPAD.EXE", document_names[ISDN_DOC], icon_names[DOCUMENT_ICON]},
+    {"develop.doc", "NOTEPAD.EXE", document_names[DEVELOP_DOC], icon_names[DOCUMENT_ICON]},
+    {"versions.doc", "NOTEPAD.EXE", document_names[VERSIONS_DOC], icon_names[DOCUMENT_ICON]},
+    {"!Delvaro", "!QEL.EXE", "/ORDER:0", icon_names[GERMAN_DEALER_ICON]},
+    {"!Quintrel Micro", "!QEL.EXE", "/ORDER:1", icon_names[US_DEALER_ICON]},
+    {"!R.Tarsen", "!QEL.EXE", "/ORDER:2", icon_names[AUSTRALIAN_DEALER_ICON]},
+    {"!L.Olvenheim", "!QEL.EXE", "/ORDER:3", icon_names[DANISH_DEALER_ICON]},
 };
 
 void shortcut_folder_title(char* out, int size, bool windows_nt)

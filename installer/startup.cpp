@@ -11,6 +11,7 @@
 #include "installer/file_system.h"
 #include "installer/progress_bar.h"
 #include "installer/settings.h"
+#include "installer/setup_contract.h"
 
 #ifdef _WIN32
 #include <direct.h>
@@ -20,7 +21,6 @@
 #define change_directory chdir
 #endif
 
-const char* const archive_names[ARCHIVE_COUNT] = {"INSTALL.FIL", "INSTALLD.FIL", "INSTALLF.FIL"};
 const int dialog_resource_ids[ARCHIVE_COUNT] = {100, 101, 102};
 
 namespace {

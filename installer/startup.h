@@ -2,11 +2,9 @@
 // directory, the archive found there fixes the language, old Windows NT
 // versions are refused, and the install dialog runs until it is dismissed.
 #pragma once
+#include "installer/setup_contract.h"
 #include "windowlayer/os_layer.h"
 
-// Archive names in the order they are looked for; the index is the language.
-constexpr int ARCHIVE_COUNT = 3;
-extern const char* const archive_names[ARCHIVE_COUNT];
 // Dialog template of each language: 100 English, 101 German, 102 French.
 extern const int dialog_resource_ids[ARCHIVE_COUNT];
 

@@ -11,10 +11,7 @@
 
 #include "installer/file_system.h"
 #include "installer/settings.h"
-
-const char* const document_names[DOCUMENT_COUNT] = {
-    "DEVELOP.DOC", "VERSIONS.DOC", "PROBLEMS.DOC", "ISDN.DOC", "REGISTER.DOC", "FEATURES.DOC", "README.DOC",
-};
+#include "installer/setup_contract.h"
 
 int text_windows_created = 0;
 int text_windows_open = 0;

@@ -2,10 +2,9 @@
 // successful installation; closing the last one dismisses the install dialog.
 #pragma once
 #include <cstdint>
+#include "installer/setup_contract.h"
 #include "windowlayer/os_layer.h"
 
-constexpr int DOCUMENT_COUNT = 7;
-extern const char* const document_names[DOCUMENT_COUNT];
 constexpr int DOCUMENT_BUFFER_SIZE = 16384;
 constexpr int TEXT_EDIT_ID = 257;
 

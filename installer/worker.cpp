@@ -13,6 +13,7 @@
 #include "installer/install_choices.h"
 #include "installer/probe.h"
 #include "installer/settings.h"
+#include "installer/setup_contract.h"
 #include "installer/shortcuts.h"
 #include "windowlayer/os_layer.h"
 
@@ -20,14 +21,6 @@ uint64_t installed_bytes = 0;
 uint32_t percent_done = 0;
 
 namespace {
-
-// The product's documents and shared libraries, copied from the program's
-// directory into the destination.
-constexpr const char* docs_list[] = {
-    "DEVELOP.DOC", "VERSIONS.DOC", "PROBLEMS.DOC", "ISDN.DOC",
-    "REGISTER.DOC", "FEATURES.DOC", "README.DOC",
-};
-constexpr const char* library_list[] = {"FENDRAKE.DLL", "VESKOS2.DLL", "VESKWIN.DLL"};
 
 void send_progress(uint32_t percent)
 {
@@ -150,11 +143,11 @@ bool copy_carried_over_data()
         join_path(source, PATH_SIZE, choices.existing_path, "PHONEBK") &&
         join_path(target, PATH_SIZE, choices.destination_path, "PHONEBK"))
         complete = copy_if_present(source, target) && complete;
-    for (const char* name : docs_list) {
+    for (const char* name : document_names) {
         if (join_path(target, PATH_SIZE, choices.destination_path, name))
             complete = copy_if_present(name, target) && complete;
     }
-    for (const char* name : library_list) {
+    for (const char* name : library_names) {
         if (join_path(target, PATH_SIZE, choices.destination_path, name))
             complete = copy_if_present(name, target) && complete;
     }

@@ -164,7 +164,9 @@ struct WrittenTree {
     {
         make_tree(scene, false);
         EXPECT_TRUE(make_plan(scene.options, plan));
-        EXPECT_TRUE(read_contents(plan.tree));
+        std::vector<Finding> findings;
+        check_contents(plan, findings);
+        EXPECT_TRUE(findings.empty());
         archive = scene.scratch.file("written.zip");
         ArchiveTotals totals;
         EXPECT_TRUE(write_archive(archive, plan.tree.files, totals));
@@ -172,7 +174,8 @@ struct WrittenTree {
     }
     bool verify(const std::string& path, const std::vector<ProductFile>& files)
     {
-        return verify_archive(path, files, scene.scratch.file("listing.txt"));
+        fs::path where(path);
+        return verify_archive(where.parent_path().string(), where.filename().string(), files);
     }
 };
 
@@ -245,11 +248,13 @@ TEST(QelpackVerify, AnArchiveThatDiffersFromTheTreeIsRefused)
 TEST(QelpackVerify, AFileChangedAfterTheChecksIsNotArchived)
 {
     WrittenTree written;
-    written.scene.scratch.write("product/QEL.EXE", noise(200001));
     ArchiveTotals totals;
-    EXPECT_FALSE(write_archive(written.archive, written.plan.tree.files, totals));
-    written.scene.scratch.write("product/QEL.EXE", noise(199999) + "!");
-    EXPECT_FALSE(write_archive(written.archive, written.plan.tree.files, totals));
+    for (const std::string& contents : {noise(200001), noise(199999) + "!"}) {
+        written.scene.scratch.write("product/QEL.EXE", contents);
+        fs::remove(written.archive);
+        EXPECT_FALSE(write_archive(written.archive, written.plan.tree.files, totals));
+        EXPECT_TRUE(exists(written.archive)) << "the writer got as far as the file";
+    }
 }
 
 TEST(QelpackDistribution, SetupAndItsFilesLieBesideTheArchiveWithTheReport)
@@ -257,7 +262,7 @@ TEST(QelpackDistribution, SetupAndItsFilesLieBesideTheArchiveWithTheReport)
     Scene scene;
     scene.scratch.write("out/en/INSTALL.FIL", "an earlier archive");
     ASSERT_EQ(run_qelpack(scene.options), PACK_OK);
-    EXPECT_EQ(read_bytes(scene.out("en/setup.exe")), "MZ not really a program");
+    EXPECT_EQ(read_bytes(scene.out("en/setup.exe")), scene_setup);
     for (const DistFile& file : dist_files)
         EXPECT_EQ(read_bytes(scene.out(std::string("en/") + file.name)),
                   std::string("beside setup: ") + file.name + "\r\n");

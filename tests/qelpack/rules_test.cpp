@@ -155,7 +155,7 @@ TEST(QelpackRules, NamesThatSetupInstallsPass)
                                       "SCRIPT/SUB DIR/A B.QRX", ".profile", "UPLOAD/SENT/OLD.TXT", name_of(149)};
     for (const std::string& name : names)
         scene.add(name);
-    for (size_t i = base_product.size() + names.size(); i < static_cast<size_t>(MAX_ENTRIES); ++i) {
+    for (size_t i = base_product.size() + names.size(); i < static_cast<size_t>(MAX_TABLE_ENTRIES); ++i) {
         char name[24];
         std::snprintf(name, sizeof name, "SCRIPT/F%03d.QRX", static_cast<int>(i));
         scene.add(name);
@@ -192,6 +192,18 @@ const WarningCase warning_cases[] = {
      [](Scene& s) { s.remove("dist/inst_dk.ico"); }},
     {"dist-extra", "NOTES.TXT", "not copied",
      [](Scene& s) { s.scratch.write("dist/NOTES.TXT", "notes"); }},
+    {"cleaned-up", "OPTIONS/QEL.KEY", "clean-up deletes it",
+     [](Scene& s) { s.add("OPTIONS/QEL.KEY"); }},
+    {"cleaned-up", "CHNMODEM.HLP", "clean-up deletes it",
+     [](Scene& s) { s.add("CHNMODEM.HLP"); }},
+    {"replaced-by-dist", "README.DOC", "copies DIST_DIR's file",
+     [](Scene& s) { s.add("README.DOC"); }},
+    {"replaced-by-dist", "veskwin.dll", "copies DIST_DIR's file",
+     [](Scene& s) { s.add("veskwin.dll"); }},
+    {"dos-time", "QEL.EXE", "stored as 2107-12-31",
+     [](Scene& s) { set_mtime(s.product("QEL.EXE"), INT64_C(7289654400)); }},  // 2201
+    {"left-over", "out/en/NOTES.TXT", "goes with the earlier folder",
+     [](Scene& s) { s.scratch.write("out/en/NOTES.TXT", "put there by hand"); }},
     {"left-over", "out/en/ISDN.DOC", "earlier run",
      [](Scene& s) { s.scratch.write("out/en/ISDN.DOC", "old"); s.remove("dist/ISDN.DOC"); }},
 };
@@ -223,12 +235,12 @@ TEST(QelpackRules, DistFilesAreFoundWithoutRegardToCase)
     Scene scene;
     scene.remove("dist/README.DOC");
     scene.scratch.write("dist/readme.doc", "lower-case name");
-    scene.scratch.write("dist/Setup.EXE", "MZ from DIST_DIR");
+    scene.scratch.write("dist/Setup.EXE", windows_program("from DIST_DIR"));
     scene.options.setup_exe.clear();
     std::vector<Finding> findings = scene.findings();
     EXPECT_TRUE(findings.empty()) << describe(findings);
     ASSERT_EQ(run_qelpack(scene.options), PACK_OK);
-    EXPECT_EQ(read_bytes(scene.out("en/setup.exe")), "MZ from DIST_DIR");
+    EXPECT_EQ(read_bytes(scene.out("en/setup.exe")), windows_program("from DIST_DIR"));
     EXPECT_EQ(read_bytes(scene.out("en/README.DOC")), "lower-case name");
 }
 

@@ -13,10 +13,32 @@
 #include "tests/support/installer_scratch.h"
 #include "tests/support/zip_writer.h"
 #include "tools/qelpack/distribution.h"
+#include "tools/qelpack/report.h"
 
 inline const std::vector<std::string> base_product = {
     "QEL.EXE", "LOG/dummy.tmp", "OPTIONS/STANDARD.QPA", "SCRIPT/QELEVENT.QRX", "UPLOAD/dummy.tmp", "DOWNLOAD/dummy.tmp",
 };
+
+// The head of a 32-bit Windows GUI program (MZ, PE for i386, PE32, subsystem
+// 2), with tag after it to tell one from another.
+inline std::string windows_program(const std::string& tag)
+{
+    std::string bytes(0x40 + 24 + 72, '\0');
+    auto put16 = [&](size_t at, unsigned value) {
+        bytes[at] = static_cast<char>(value);
+        bytes[at + 1] = static_cast<char>(value >> 8);
+    };
+    bytes[0] = 'M';
+    bytes[1] = 'Z';
+    put16(0x3C, 0x40);
+    bytes.replace(0x40, 4, std::string("PE\0\0", 4));
+    put16(0x40 + 4, 0x14C);
+    put16(0x40 + 24, 0x10B);
+    put16(0x40 + 24 + 68, 2);
+    return bytes + tag;
+}
+
+inline const std::string scene_setup = windows_program("setup of the scene");
 
 struct Scene {
     ScratchDirectory scratch;
@@ -28,7 +50,7 @@ struct Scene {
             add(name);
         for (const DistFile& file : dist_files)
             scratch.write(std::string("dist/") + file.name, std::string("beside setup: ") + file.name + "\r\n");
-        scratch.write("setup.exe", "MZ not really a program");
+        scratch.write("setup.exe", scene_setup);
         options.product_dir = scratch.file("product");
         options.dist_dir = scratch.file("dist");
         options.out_dir = scratch.file("out");

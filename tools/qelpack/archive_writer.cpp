@@ -7,7 +7,9 @@
 #include <cstring>
 #include <ctime>
 
-#include "tools/qelpack/setup_contract.h"
+#include "installer/setup_contract.h"
+#include "tools/qelpack/platform.h"
+#include "tools/qelpack/rules.h"
 
 namespace {
 
@@ -35,10 +37,10 @@ struct EntryRecord {
 };
 
 struct ArchiveOutput {
-    FILE* file;
+    OutputFile file;
     const char* path;
-    uint64_t position;
-    bool failed;
+    uint64_t position = 0;
+    bool failed = false;
 };
 
 void put16(unsigned char* at, uint32_t value)
@@ -57,7 +59,7 @@ void write_bytes(ArchiveOutput& out, const void* bytes, size_t count)
 {
     if (out.failed || count == 0)
         return;
-    if (std::fwrite(bytes, 1, count, out.file) != count) {
+    if (!write_all(out.file, bytes, count)) {
         std::fprintf(stderr, "qelpack: error: %s: cannot be written: %s\n", out.path, std::strerror(errno));
         out.failed = true;
     }
@@ -76,9 +78,7 @@ void patch_compressed_size(ArchiveOutput& out, const EntryRecord& entry)
     put32(size, entry.compressed);
     if (out.failed)
         return;
-    if (std::fseek(out.file, static_cast<long>(entry.offset + CRC_FIELD + 4), SEEK_SET) != 0 ||
-        std::fwrite(size, 1, sizeof size, out.file) != sizeof size ||
-        std::fseek(out.file, static_cast<long>(out.position), SEEK_SET) != 0) {
+    if (!write_at(out.file, entry.offset + CRC_FIELD + 4, size, sizeof size)) {
         std::fprintf(stderr, "qelpack: error: %s: cannot be written: %s\n", out.path, std::strerror(errno));
         out.failed = true;
     }
@@ -150,9 +150,13 @@ bool write_deflated(z_stream& stream, const ProductFile& file, ArchiveOutput& ou
 {
     static unsigned char input[1 << 16];
     static unsigned char output[1 << 16];
-    FILE* in = std::fopen(file.path.c_str(), "rb");
-    if (in == nullptr) {
-        std::fprintf(stderr, "qelpack: error: %s: cannot be read: %s\n", file.name.c_str(), std::strerror(errno));
+    InputFile in;
+    OpenResult opened = open_checked(file.path, file.identity, in);
+    if (opened != OpenResult::opened) {
+        std::fprintf(stderr, "qelpack: error [%s]: %s: %s\n", opened == OpenResult::unreadable ? "unreadable" :
+                     opened == OpenResult::not_a_file ? "not-a-file" : "changed", printable(file.name).c_str(),
+                     opened == OpenResult::unreadable ? "cannot be read" : opened == OpenResult::not_a_file ?
+                     "no longer a plain file" : "changed while qelpack wrote the archive");
         return false;
     }
     deflateReset(&stream);
@@ -162,27 +166,36 @@ bool write_deflated(z_stream& stream, const ProductFile& file, ArchiveOutput& ou
     uint64_t count = 0;
     int status = Z_OK;
     int flush = Z_NO_FLUSH;
+    bool read_failed = false;
+    uint64_t left = file.size;
     while (status == Z_OK && flush != Z_FINISH) {
-        size_t got = std::fread(input, 1, sizeof input, in);
+        // Exactly the size that was checked, in bounded pieces.
+        long got = left == 0 ? 0 : read_some(in, input, left < sizeof input ? static_cast<size_t>(left) : sizeof input);
+        if (got < 0) {
+            read_failed = true;
+            break;
+        }
+        left -= static_cast<uint64_t>(got);
         crc = crc32(crc, input, static_cast<uInt>(got));
         count += got;
         stream.next_in = input;
         stream.avail_in = static_cast<uInt>(got);
-        flush = got < sizeof input ? Z_FINISH : Z_NO_FLUSH;
+        flush = got == 0 || left == 0 ? Z_FINISH : Z_NO_FLUSH;
         do {
             status = deflate(&stream, flush);
             if (stream.avail_out == 0 && !drain(stream, output, sizeof output, out, compressed))
                 status = Z_ERRNO;
         } while (status == Z_OK && (stream.avail_in > 0 || flush == Z_FINISH));
     }
-    bool read_failed = std::ferror(in) != 0;
-    std::fclose(in);
+    unsigned char beyond;
+    bool grown = !read_failed && read_some(in, &beyond, 1) != 0;
     if (status == Z_STREAM_END)
         drain(stream, output, sizeof output, out, compressed);
     if (out.failed)
         return false;
-    if (status != Z_STREAM_END || read_failed || count != file.size || static_cast<uint32_t>(crc) != file.crc) {
-        std::fprintf(stderr, "qelpack: error: %s: %s\n", file.name.c_str(),
+    if (status != Z_STREAM_END || read_failed || grown || count != file.size || static_cast<uint32_t>(crc) != file.crc) {
+        std::fprintf(stderr, "qelpack: error [%s]: %s: %s\n", read_failed ? "unreadable" : "changed",
+                     printable(file.name).c_str(),
                      read_failed ? "cannot be read to its end" : "changed while qelpack wrote the archive");
         return false;
     }
@@ -224,9 +237,10 @@ DosStamp dos_stamp(int64_t mtime)
 {
     time_t seconds = static_cast<time_t>(mtime);
     const struct tm* local = std::localtime(&seconds);
-    if (local == nullptr || local->tm_year < 80)
+    // A time local time cannot express lies beyond either end: its sign tells which.
+    if ((local == nullptr && mtime < 0) || (local != nullptr && local->tm_year < 80))
         return DosStamp{(1 << 5) | 1, 0, false};  // 1980-01-01 00:00:00
-    if (local->tm_year > 207)
+    if (local == nullptr || local->tm_year > 207)
         return DosStamp{(127 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29, false};
     uint16_t date = static_cast<uint16_t>(((local->tm_year - 80) << 9) | ((local->tm_mon + 1) << 5) | local->tm_mday);
     uint16_t time = static_cast<uint16_t>((local->tm_hour << 11) | (local->tm_min << 5) | (local->tm_sec / 2));
@@ -236,8 +250,9 @@ DosStamp dos_stamp(int64_t mtime)
 bool write_archive(const std::string& path, const std::vector<ProductFile>& files, ArchiveTotals& totals)
 {
     totals = ArchiveTotals{};
-    ArchiveOutput out{std::fopen(path.c_str(), "wb"), path.c_str(), 0, false};
-    if (out.file == nullptr) {
+    ArchiveOutput out;
+    out.path = path.c_str();
+    if (!create_exclusive(path, out.file)) {
         std::fprintf(stderr, "qelpack: error: %s: cannot be created: %s\n", path.c_str(), std::strerror(errno));
         return false;
     }
@@ -250,10 +265,8 @@ bool write_archive(const std::string& path, const std::vector<ProductFile>& file
         write_end_record(out, static_cast<uint16_t>(entries.size()),
                          static_cast<uint32_t>(out.position - directory_offset), static_cast<uint32_t>(directory_offset));
     }
-    // Every byte must have reached the file: a failed flush can hide behind fclose.
-    bool flushed = std::fflush(out.file) == 0 && std::ferror(out.file) == 0;
-    bool closed = std::fclose(out.file) == 0;
-    if (ok && !out.failed && !(flushed && closed)) {
+    // Every byte must have reached the disk.
+    if (ok && !out.failed && !finish_output(out.file)) {
         std::fprintf(stderr, "qelpack: error: %s: cannot be written to its end\n", path.c_str());
         out.failed = true;
     }

@@ -15,9 +15,10 @@ struct ArchiveTotals {
     uint64_t archive_bytes = 0;  // of the archive
 };
 
-// Writes files into a new file at path (replacing one that is there); false,
-// with a message on standard error, when anything fails. Each file is read
-// again and must still have the size and CRC-32 recorded in its record.
+// Writes files into a new file at path, which must not exist; false, with a
+// message on standard error, when anything fails. Each file is opened again
+// through the checks of the open file and must still have the size and
+// CRC-32 recorded in its record.
 bool write_archive(const std::string& path, const std::vector<ProductFile>& files, ArchiveTotals& totals);
 
 struct DosStamp {

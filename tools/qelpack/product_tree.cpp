@@ -1,13 +1,9 @@
 #include "tools/qelpack/product_tree.h"
 
-#include <sys/stat.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -15,38 +11,29 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool stat_file(const std::string& path, ProductFile& file)
-{
-    struct stat status;
-    if (stat(path.c_str(), &status) != 0)
-        return false;
-    file.size = static_cast<uint64_t>(status.st_size);
-    file.mtime = static_cast<int64_t>(status.st_mtime);
-    file.read_only = (status.st_mode & S_IWUSR) == 0;
-    return true;
-}
-
-// Adds what lies in dir (whose archive name is prefix) to the tree, depth first.
+// Adds what lies in dir (whose archive name is prefix) to the tree, depth
+// first; links are examined, never followed.
 void scan_directory(const fs::path& dir, const std::string& prefix, ProductTree& tree)
 {
     std::error_code error;
     fs::directory_iterator entry(dir, error);
     for (; !error && entry != fs::directory_iterator(); entry.increment(error)) {
         std::string name = prefix + entry->path().filename().string();
-        fs::file_status status = entry->symlink_status(error);
-        if (error)
-            break;
-        if (fs::is_directory(status)) {
+        FileIdentity identity;
+        if (!inspect_path(entry->path().string(), identity) || identity.kind == FileKind::missing) {
+            tree.unlistable.push_back(name);
+        } else if (identity.kind == FileKind::directory) {
             tree.directories.push_back(name + "/");
             scan_directory(entry->path(), name + "/", tree);
-        } else if (fs::is_regular_file(status)) {
+        } else if (identity.kind == FileKind::regular) {
             ProductFile file;
             file.name = name;
             file.path = entry->path().string();
-            if (stat_file(file.path, file))
-                tree.files.push_back(file);
-            else
-                tree.unlistable.push_back(name);
+            file.size = identity.size;
+            file.mtime = identity.mtime;
+            file.read_only = identity.read_only;
+            file.identity = identity;
+            tree.files.push_back(file);
         } else {
             tree.not_plain.push_back(name);
         }
@@ -74,6 +61,7 @@ bool scan_product(const std::string& root, ProductTree& tree)
               [](const ProductFile& a, const ProductFile& b) { return a.name < b.name; });
     std::sort(tree.directories.begin(), tree.directories.end());
     std::sort(tree.not_plain.begin(), tree.not_plain.end());
+    std::sort(tree.unlistable.begin(), tree.unlistable.end());
     return true;
 }
 
@@ -86,53 +74,43 @@ bool scan_dist(const std::string& root, DistFolder& dist)
     std::error_code error;
     fs::directory_iterator entry(root, error);
     for (; !error && entry != fs::directory_iterator(); entry.increment(error)) {
-        std::string name = entry->path().filename().string();
-        dist.names.push_back(entry->is_directory(error) ? name + "/" : name);
+        DistEntry found;
+        found.name = entry->path().filename().string();
+        inspect_path(entry->path().string(), found.identity);
+        if (found.identity.kind == FileKind::directory)
+            found.name += "/";
+        dist.entries.push_back(found);
     }
-    std::sort(dist.names.begin(), dist.names.end());
+    std::sort(dist.entries.begin(), dist.entries.end(),
+              [](const DistEntry& a, const DistEntry& b) { return a.name < b.name; });
     return !error;
 }
 
-bool read_contents(ProductTree& tree)
+ReadResult checksum_file(const std::string& path, const FileIdentity& identity, uint32_t& crc)
 {
     static unsigned char buffer[1 << 16];
-    for (ProductFile& file : tree.files) {
-        FILE* in = std::fopen(file.path.c_str(), "rb");
-        if (in == nullptr) {
-            std::fprintf(stderr, "qelpack: error: %s: cannot be read: %s\n", file.name.c_str(), std::strerror(errno));
-            return false;
-        }
-        uLong crc = crc32(0L, Z_NULL, 0);
-        uint64_t count = 0;
-        size_t got;
-        while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
-            crc = crc32(crc, buffer, static_cast<uInt>(got));
-            count += got;
-        }
-        bool failed = std::ferror(in) != 0;
-        std::fclose(in);
-        if (failed || count != file.size) {
-            std::fprintf(stderr, "qelpack: error: %s: %s\n", file.name.c_str(),
-                         failed ? "cannot be read to its end" : "changed while qelpack read the tree");
-            return false;
-        }
-        file.crc = static_cast<uint32_t>(crc);
+    InputFile in;
+    switch (open_checked(path, identity, in)) {
+    case OpenResult::opened: break;
+    case OpenResult::not_a_file: return ReadResult::not_a_file;
+    case OpenResult::unreadable: return ReadResult::unreadable;
+    case OpenResult::changed: return ReadResult::changed;
     }
-    return true;
-}
-
-bool read_whole_file(const std::string& path, std::string& bytes)
-{
-    FILE* in = std::fopen(path.c_str(), "rb");
-    if (in == nullptr)
-        return false;
-    char buffer[1 << 16];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0)
-        bytes.append(buffer, got);
-    bool ok = std::ferror(in) == 0;
-    std::fclose(in);
-    return ok;
+    uLong sum = crc32(0L, Z_NULL, 0);
+    uint64_t left = identity.size;
+    while (left > 0) {
+        long got = read_some(in, buffer, left < sizeof buffer ? static_cast<size_t>(left) : sizeof buffer);
+        if (got < 0)
+            return ReadResult::unreadable;
+        if (got == 0)
+            return ReadResult::changed;
+        sum = crc32(sum, buffer, static_cast<uInt>(got));
+        left -= static_cast<uint64_t>(got);
+    }
+    if (read_some(in, buffer, 1) != 0)  // grown since the check
+        return ReadResult::changed;
+    crc = static_cast<uint32_t>(sum);
+    return ReadResult::read;
 }
 
 bool equal_ignoring_case(const std::string& a, const std::string& b)
@@ -142,11 +120,19 @@ bool equal_ignoring_case(const std::string& a, const std::string& b)
            });
 }
 
-const std::string* find_in_dist(const DistFolder& dist, const std::string& name)
+const DistEntry* find_in_dist(const DistFolder& dist, const std::string& name, const DistEntry** twin)
 {
-    for (const std::string& present : dist.names) {
-        if (equal_ignoring_case(present, name))
-            return &present;
+    const DistEntry* first = nullptr;
+    if (twin != nullptr)
+        *twin = nullptr;
+    for (const DistEntry& present : dist.entries) {
+        std::string bare = present.name.back() == '/' ? present.name.substr(0, present.name.size() - 1) : present.name;
+        if (!equal_ignoring_case(bare, name))
+            continue;
+        if (first == nullptr)
+            first = &present;
+        else if (twin != nullptr && *twin == nullptr)
+            *twin = &present;
     }
-    return nullptr;
+    return first;
 }

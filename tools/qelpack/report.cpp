@@ -2,17 +2,26 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 
 namespace {
 
 void append(std::string& text, const char* format, ...)
 {
-    char line[512];
     va_list arguments;
     va_start(arguments, format);
-    std::vsnprintf(line, sizeof line, format, arguments);
+    va_list again;
+    va_copy(again, arguments);
+    int length = std::vsnprintf(nullptr, 0, format, arguments);
     va_end(arguments);
-    text += line;
+    if (length > 0) {
+        size_t start = text.size();
+        text.resize(start + static_cast<size_t>(length) + 1);
+        std::vsnprintf(&text[start], static_cast<size_t>(length) + 1, format, again);
+        text.resize(start + static_cast<size_t>(length));
+    }
+    va_end(again);
 }
 
 // How many of the files go to each place: the destination, then the data folders.
@@ -65,13 +74,28 @@ std::string ratio(const ArchiveTotals& totals)
     return text;
 }
 
+// The time zone the DOS times were taken in: setup.exe gives the files these
+// times read as the installing machine's local time.
+std::string time_zone()
+{
+    time_t now = std::time(nullptr);
+    const struct tm* local = std::localtime(&now);
+    char zone[64] = "";
+    if (local == nullptr || std::strftime(zone, sizeof zone, "%Z, UTC%z now", local) == 0)
+        std::snprintf(zone, sizeof zone, "unknown");
+    const char* variable = std::getenv("TZ");
+    std::string text;
+    append(text, "local time of TZ=%s (%s)", variable != nullptr ? variable : "unset, the system's", zone);
+    return text;
+}
+
 }  // namespace
 
 std::string report_head(const std::string& folder, const Language& language)
 {
     std::string text;
     append(text, "qelpack: %s in %s, tested and listed by the engine: as the tree\n", language.archive,
-           folder.c_str());
+           printable(folder).c_str());
     return text;
 }
 
@@ -79,15 +103,16 @@ std::string report_body(const PackPlan& plan, const ArchiveTotals& totals, const
 {
     constexpr size_t WARNINGS_SHOWN = 10;  // the report fits one screen
     std::string text;
-    append(text, "  entries    %d of at most %d\n", totals.entries, MAX_ENTRIES);
+    append(text, "  entries    %d of at most %d\n", totals.entries, MAX_TABLE_ENTRIES);
     append(text, "  sizes      files %llu bytes, compressed %llu (%s), archive %llu\n",
            static_cast<unsigned long long>(totals.size), static_cast<unsigned long long>(totals.compressed),
            ratio(totals).c_str(), static_cast<unsigned long long>(totals.archive_bytes));
     append(text, "  into       %s\n", places(plan).c_str());
+    append(text, "  DOS times  %s\n", time_zone().c_str());
     append(text, "  beside it  %s\n", beside_setup(plan).c_str());
     append(text, "  warnings   %d\n", static_cast<int>(findings.size()));
     for (size_t i = 0; i < findings.size() && i < WARNINGS_SHOWN; ++i)
-        append(text, "    [%s] %s\n", findings[i].rule, findings[i].subject.c_str());
+        append(text, "    [%s] %s\n", findings[i].rule, printable(findings[i].subject).c_str());
     if (findings.size() > WARNINGS_SHOWN)
         append(text, "    and %d more\n", static_cast<int>(findings.size() - WARNINGS_SHOWN));
     return text;

@@ -7,6 +7,9 @@
 #include "tools/qelpack/archive_writer.h"
 #include "tools/qelpack/rules.h"
 
+// The report written beside each archive.
+constexpr const char* REPORT_NAME = "qelpack-report.txt";
+
 // The first line: where the distribution lies and which archive it holds.
 std::string report_head(const std::string& folder, const Language& language);
 // The rest, the same for every language.

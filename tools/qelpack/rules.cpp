@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "tools/qelpack/archive_writer.h"
+#include "tools/qelpack/report.h"
 
 namespace fs = std::filesystem;
 
@@ -146,16 +147,48 @@ void no_files(const PackPlan& plan, const Rule& rule, Findings& findings)
         report(findings, rule, plan.tree.root);
 }
 
+std::string dist_path(const PackPlan& plan, const DistEntry& entry)
+{
+    std::string name = entry.name.back() == '/' ? entry.name.substr(0, entry.name.size() - 1) : entry.name;
+    return (fs::path(plan.dist.root) / name).string();
+}
+
+// The files copied from outside the tree: setup.exe (when found) and those of DIST_DIR.
+struct Source {
+    std::string path;
+    FileIdentity identity;
+};
+
+std::vector<Source> copied_sources(const PackPlan& plan)
+{
+    std::vector<Source> sources;
+    if (!plan.setup_exe.empty() && plan.setup_identity.kind != FileKind::missing)
+        sources.push_back(Source{plan.setup_exe, plan.setup_identity});
+    for (const DistCopy& copy : dist_copies(plan))
+        sources.push_back(Source{dist_path(plan, *copy.entry), copy.entry->identity});
+    return sources;
+}
+
 void unreadable(const PackPlan& plan, const Rule& rule, Findings& findings)
 {
     for (const std::string& name : plan.tree.unlistable)
         report(findings, rule, name);
+    for (const Source& source : copied_sources(plan)) {
+        InputFile in;
+        if (source.identity.kind == FileKind::regular &&
+            open_checked(source.path, source.identity, in) == OpenResult::unreadable)
+            report(findings, rule, source.path);
+    }
 }
 
 void not_a_file(const PackPlan& plan, const Rule& rule, Findings& findings)
 {
     for (const std::string& name : plan.tree.not_plain)
         report(findings, rule, name);
+    for (const Source& source : copied_sources(plan)) {
+        if (source.identity.kind != FileKind::regular)
+            report(findings, rule, source.path);
+    }
 }
 
 bool is_data_folder(const std::string& word)
@@ -178,8 +211,8 @@ void top_level_folder(const PackPlan& plan, const Rule& rule, Findings& findings
 void too_many_entries(const PackPlan& plan, const Rule& rule, Findings& findings)
 {
     const std::vector<ProductFile>& files = plan.tree.files;
-    if (files.size() > static_cast<size_t>(MAX_ENTRIES))
-        report(findings, rule, files[MAX_ENTRIES].name, std::to_string(files.size()));
+    if (files.size() > static_cast<size_t>(MAX_TABLE_ENTRIES))
+        report(findings, rule, files[MAX_TABLE_ENTRIES].name, std::to_string(files.size()));
 }
 
 void total_size(const PackPlan& plan, const Rule& rule, Findings& findings)
@@ -198,6 +231,16 @@ void total_size(const PackPlan& plan, const Rule& rule, Findings& findings)
 // case ignored); a second spelling of one name is reported once.
 void same_name(const PackPlan& plan, const Rule& rule, Findings& findings)
 {
+    for (const DistFile& file : dist_files) {
+        const DistEntry* twin = nullptr;
+        const DistEntry* first = find_in_dist(plan.dist, file.name, &twin);
+        if (twin != nullptr)
+            report(findings, rule, dist_path(plan, *twin), first->name);
+    }
+    const DistEntry* setup_twin = nullptr;
+    const DistEntry* setup_first = find_in_dist(plan.dist, SETUP_NAME, &setup_twin);
+    if (setup_twin != nullptr && plan.setup_exe == dist_path(plan, *setup_first))
+        report(findings, rule, dist_path(plan, *setup_twin), setup_first->name);
     std::map<std::string, std::string> spelling;  // lower-case name -> first spelling ('/' closes a folder)
     for (const ProductFile& file : plan.tree.files) {
         for (size_t end = file.name.find('/');; end = file.name.find('/', end + 1)) {
@@ -290,17 +333,62 @@ bool is_used_beside_setup(const std::string& name)
 
 void dist_extra(const PackPlan& plan, const Rule& rule, Findings& findings)
 {
-    for (const std::string& name : plan.dist.names) {
-        if (!is_used_beside_setup(name))
-            report(findings, rule, name);
+    for (const DistEntry& entry : plan.dist.entries) {
+        if (!is_used_beside_setup(entry.name))
+            report(findings, rule, entry.name);
     }
 }
 
 void setup_missing(const PackPlan& plan, const Rule& rule, Findings& findings)
 {
-    std::error_code error;
-    if (plan.setup_exe.empty() || !fs::is_regular_file(plan.setup_exe, error))
+    if (plan.setup_exe.empty() || plan.setup_identity.kind == FileKind::missing)
         report(findings, rule, plan.setup_exe.empty() ? SETUP_NAME : plan.setup_exe);
+}
+
+uint32_t field(const unsigned char* bytes, size_t at, int size)
+{
+    uint32_t value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = (value << 8) | bytes[at + i];
+    return value;
+}
+
+// What keeps the file's first bytes from being a 32-bit Windows GUI
+// program's: its MZ header, the PE header it points at, the machine (i386),
+// the optional header (PE32) and the subsystem (2, the GUI); "" for none.
+std::string program_fault(const unsigned char* bytes, size_t count)
+{
+    constexpr size_t PE_POINTER = 0x3C, MACHINE = 4, OPTIONAL_HEADER = 24, SUBSYSTEM = 68;
+    if (count < PE_POINTER + 4 || bytes[0] != 'M' || bytes[1] != 'Z')
+        return "no MZ header";
+    size_t pe = field(bytes, PE_POINTER, 4);
+    if (pe > count - 4 || std::memcmp(bytes + pe, "PE\0\0", 4) != 0)
+        return "no PE header";
+    if (pe + OPTIONAL_HEADER + SUBSYSTEM + 2 > count)
+        return "a PE header cut short";
+    if (field(bytes, pe + MACHINE, 2) != 0x14C)
+        return "a program for another machine than i386";
+    if (field(bytes, pe + OPTIONAL_HEADER, 2) != 0x10B)
+        return "no 32-bit optional header";
+    uint32_t subsystem = field(bytes, pe + OPTIONAL_HEADER + SUBSYSTEM, 2);
+    if (subsystem != 2)
+        return "subsystem " + std::to_string(subsystem) + ", not the Windows GUI";
+    return "";
+}
+
+void setup_program(const PackPlan& plan, const Rule& rule, Findings& findings)
+{
+    static unsigned char head[1 << 16];
+    InputFile in;
+    if (plan.setup_exe.empty() || plan.setup_identity.kind != FileKind::regular ||
+        open_checked(plan.setup_exe, plan.setup_identity, in) != OpenResult::opened)
+        return;  // refused by another rule
+    size_t count = 0;
+    for (long got; count < sizeof head && (got = read_some(in, head + count, sizeof head - count)) > 0;)
+        count += static_cast<size_t>(got);
+    std::string fault = program_fault(head, count);
+    if (!fault.empty())
+        report(findings, rule, plan.setup_exe, fault);
 }
 
 void foreign_archive(const PackPlan& plan, const Rule& rule, Findings& findings)
@@ -311,15 +399,28 @@ void foreign_archive(const PackPlan& plan, const Rule& rule, Findings& findings)
         if (!scan_dist(folder, present))
             continue;  // not made yet
         for (const Language& other : languages) {
-            const std::string* found = find_in_dist(present, other.archive);
+            const DistEntry* found = find_in_dist(present, other.archive);
             if (&other != language && found != nullptr)
-                report(findings, rule, (fs::path(folder) / *found).string());
+                report(findings, rule, (fs::path(folder) / found->name).string());
         }
     }
 }
 
-// A file of setup.exe's that an earlier run left in the output folder and
-// that this run does not replace.
+// Whether this run puts a file of that name into the language's folder.
+bool made_by_run(const PackPlan& plan, const Language& language, const std::string& name)
+{
+    if (equal_ignoring_case(name, language.archive) || equal_ignoring_case(name, SETUP_NAME) ||
+        equal_ignoring_case(name, REPORT_NAME))
+        return true;
+    for (const DistCopy& copy : dist_copies(plan)) {
+        if (equal_ignoring_case(name, copy.file->name))
+            return true;
+    }
+    return false;
+}
+
+// Whatever an earlier run (or anyone) left in the output folder that this
+// run does not make: the folder is replaced as a whole, so it goes.
 void left_over(const PackPlan& plan, const Rule& rule, Findings& findings)
 {
     for (const Language* language : plan.languages) {
@@ -327,26 +428,78 @@ void left_over(const PackPlan& plan, const Rule& rule, Findings& findings)
         DistFolder present;
         if (!scan_dist(folder, present))
             continue;
-        for (const DistFile& file : dist_files) {
-            const std::string* found = find_in_dist(present, file.name);
-            if (found != nullptr && find_in_dist(plan.dist, file.name) == nullptr)
-                report(findings, rule, (fs::path(folder) / *found).string());
+        for (const DistEntry& entry : present.entries) {
+            if (!made_by_run(plan, *language, entry.name))
+                report(findings, rule, (fs::path(folder) / entry.name).string());
         }
     }
 }
 
+// Whether inner is outer or lies below it.
+bool is_within(const fs::path& inner, const fs::path& outer)
+{
+    auto in = inner.begin();
+    for (auto out = outer.begin(); out != outer.end(); ++out, ++in) {
+        if (out->empty() && std::next(out) == outer.end())
+            break;  // a closing separator
+        if (in == inner.end() || *in != *out)
+            return false;
+    }
+    return true;
+}
+
+// The output folder must not be or lie inside what is read, and a language
+// folder, which is replaced as a whole, must not hold it; links are followed
+// to where they lead, and a path that cannot be followed is refused.
 void output_in_product(const PackPlan& plan, const Rule& rule, Findings& findings)
 {
-    std::error_code error;
-    fs::path product = fs::weakly_canonical(plan.tree.root, error);
-    fs::path out = fs::weakly_canonical(plan.out_dir, error);
-    for (fs::path up = out; !error && !up.empty(); up = up.parent_path()) {
-        if (up == product) {
-            report(findings, rule, plan.out_dir);
+    std::vector<std::string> read = {plan.tree.root};
+    for (const Source& source : copied_sources(plan))
+        read.push_back(source.path);
+    std::vector<std::string> written = {plan.out_dir};
+    for (const Language* language : plan.languages)
+        written.push_back(language_folder(plan, *language));
+    for (const std::string& source : read) {
+        std::error_code error;
+        fs::path source_path = fs::weakly_canonical(fs::absolute(source, error), error);
+        for (size_t i = 0; !error && i < written.size(); ++i) {
+            fs::path out_path = fs::weakly_canonical(fs::absolute(written[i], error), error);
+            if (!error && (is_within(out_path, source_path) || (i > 0 && is_within(source_path, out_path)))) {
+                report(findings, rule, written[i], source);
+                return;
+            }
+        }
+        if (error) {
+            report(findings, rule, plan.out_dir, source + " (its real path cannot be told: " + error.message() + ")");
             return;
         }
-        if (up == up.parent_path())
-            return;
+    }
+}
+
+// A product file that the clean-up deletes when the data folders lie at
+// their default places (the placeholders it is meant to delete excepted).
+void cleaned_up(const PackPlan& plan, const Rule& rule, Findings& findings)
+{
+    for (const ProductFile& file : plan.tree.files) {
+        std::string windows_name = file.name;
+        for (char& c : windows_name)
+            c = c == '/' ? '\\' : c;
+        for (const char* name : obsolete_files) {
+            bool placeholder = std::strstr(name, "dummy.tmp") != nullptr && file.size == 0;
+            if (name[0] != '!' && !placeholder && equal_ignoring_case(windows_name, name))
+                report(findings, rule, file.name);
+        }
+    }
+}
+
+// A top-level product file that setup.exe replaces by DIST_DIR's copy.
+void replaced_by_dist(const PackPlan& plan, const Rule& rule, Findings& findings)
+{
+    for (const ProductFile& file : plan.tree.files) {
+        for (const DistCopy& copy : dist_copies(plan)) {
+            if (copy.file->role != DistRole::icon && equal_ignoring_case(file.name, copy.file->name))
+                report(findings, rule, file.name);
+        }
     }
 }
 
@@ -357,7 +510,7 @@ constexpr Severity W = Severity::warning;
 constexpr Rule rules[] = {
     {"no-files", E, "the product tree holds no file, and setup.exe refuses an empty archive", nullptr, no_files},
     {"unreadable", E, "cannot be read", nullptr, unreadable},
-    {"not-a-file", E, "neither a file nor a folder (a link or a device): put the file itself into the tree", nullptr, not_a_file},
+    {"not-a-file", E, "not a plain file (a link or a device, a pipe, a folder): put the file itself there", nullptr, not_a_file},
     {"top-level-folder", E, "a folder at the top of the tree must be LOG, OPTIONS, SCRIPT, UPLOAD or DOWNLOAD: "
         "setup.exe puts the files of any other folder into the destination without their folders", nullptr, top_level_folder},
     {"entries", E, "the tree holds {} files, setup.exe's entry table 249: this is the first beyond", nullptr, too_many_entries},
@@ -370,16 +523,22 @@ constexpr Rule rules[] = {
     {"same-name", E, "Windows does not tell this name apart from {}", nullptr, same_name},
     {"total-size", E, "the files pass 4 GiB - 1 bytes in total with this one; setup.exe counts sizes in 32 bits", nullptr, total_size},
     {"setup", E, "not found: give --setup PATH or put setup.exe into DIST_DIR", nullptr, setup_missing},
+    {"setup-program", E, "{}: setup.exe must be a 32-bit Windows GUI program", nullptr, setup_program},
     {"foreign-archive", E, "another language's archive in the output folder; setup.exe takes the first of "
         "INSTALL.FIL, INSTALLD.FIL and INSTALLF.FIL it finds", nullptr, foreign_archive},
-    {"output-in-product", E, "OUT_DIR lies inside PRODUCT_DIR, every file of which goes into the archive", nullptr, output_in_product},
+    {"output-in-product", E, "the output is, holds or lies inside PRODUCT_DIR or a file qelpack copies ({}): "
+        "every file of the tree goes into the archive, and an output folder is replaced as a whole", nullptr, output_in_product},
     {"empty-folder", W, "no file in it, so the installation does not create it: put a placeholder file into it "
         "(the clean-up deletes LOG/, UPLOAD/ and DOWNLOAD/dummy.tmp at their default places)", nullptr, empty_folder},
-    {"dos-time", W, "modified outside 1980-2107, which a DOS time cannot hold: stored as {}", nullptr, dos_time},
+    {"dos-time", W, "modified outside 1980-2107 (local time), which a DOS time cannot hold: stored as {}", nullptr, dos_time},
     {"document", W, "missing from DIST_DIR: setup.exe copies it into the destination and offers to show it", nullptr, document},
     {"library", W, "missing from DIST_DIR: setup.exe copies it into the destination", nullptr, library},
     {"icon", W, "missing from DIST_DIR: the shortcuts that use it get no icon", nullptr, icon},
-    {"left-over", W, "left in the output folder by an earlier run and not in DIST_DIR: it would be shipped", nullptr, left_over},
+    {"left-over", W, "left in the output folder by an earlier run, and not made by this one: "
+        "it goes with the earlier folder", nullptr, left_over},
+    {"cleaned-up", W, "setup.exe's clean-up deletes it after installing (where the data folders lie at their "
+        "default places)", nullptr, cleaned_up},
+    {"replaced-by-dist", W, "setup.exe copies DIST_DIR's file of this name over it", nullptr, replaced_by_dist},
     {"dist-extra", W, "in DIST_DIR but not used by setup.exe: not copied", nullptr, dist_extra},
 };
 // clang-format on
@@ -420,5 +579,49 @@ bool has_errors(const std::vector<Finding>& findings)
 std::string finding_line(const Finding& finding)
 {
     return std::string("qelpack: ") + (finding.severity == Severity::error ? "error" : "warning") + " [" +
-           finding.rule + "]: " + finding.subject + ": " + finding.text;
+           finding.rule + "]: " + printable(finding.subject) + ": " + printable(finding.text);
+}
+
+std::string printable(const std::string& text)
+{
+    std::string shown;
+    for (unsigned char c : text) {
+        if (c >= 0x20 && c != 0x7F) {
+            shown += static_cast<char>(c);
+            continue;
+        }
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+        shown += escaped;
+    }
+    return shown;
+}
+
+void check_contents(PackPlan& plan, std::vector<Finding>& findings)
+{
+    for (ProductFile& file : plan.tree.files) {
+        switch (checksum_file(file.path, file.identity, file.crc)) {
+        case ReadResult::read: break;
+        case ReadResult::not_a_file:
+            findings.push_back(Finding{"not-a-file", Severity::error, file.name, "no longer a plain file"});
+            break;
+        case ReadResult::unreadable:
+            findings.push_back(Finding{"unreadable", Severity::error, file.name, "cannot be read"});
+            break;
+        case ReadResult::changed:
+            findings.push_back(Finding{"changed", Severity::error, file.name, "changed while qelpack read the tree"});
+            break;
+        }
+    }
+}
+
+std::vector<DistCopy> dist_copies(const PackPlan& plan)
+{
+    std::vector<DistCopy> copies;
+    for (const DistFile& file : dist_files) {
+        const DistEntry* found = find_in_dist(plan.dist, file.name);
+        if (found != nullptr)
+            copies.push_back(DistCopy{&file, found});
+    }
+    return copies;
 }

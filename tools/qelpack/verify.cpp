@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+
+#include "tools/qelpack/platform.h"
+#include "tools/qelpack/rules.h"
 
 #include "engine/engine.h"
 #include "engine/host.h"
@@ -19,9 +23,13 @@
 #define close_fd ::close
 #endif
 
+namespace fs = std::filesystem;
+
 namespace {
 
 constexpr int ENGINE_OK = 0;
+constexpr const char* CAUGHT_OUTPUT = "qelpack-engine-output";
+constexpr const char* CAUGHT_ERRORS = "qelpack-engine-errors";
 
 // What the engine hands its host while it lists.
 struct HostListing {
@@ -70,38 +78,64 @@ int call_engine(std::vector<std::string> arguments)
     return engine_main(static_cast<int>(arguments.size()), vector.data());
 }
 
-// Lists the archive into the recording host, with the engine's standard
-// output (the listing's lines, of no use to the report) caught in file.
-bool list_archive(const std::string& archive, const std::string& file, int& result)
+// The engine's two streams caught in files of the folder being verified,
+// shown only when verification fails.
+struct CaughtStream {
+    FILE* stream;
+    const char* file_name;
+    int saved = -1;
+    bool earlier_error = false;
+};
+
+bool catch_stream(CaughtStream& caught)
 {
-    std::fflush(stdout);
-    int saved = dup_fd(fileno(stdout));
-    FILE* target = saved < 0 ? nullptr : std::fopen(file.c_str(), "wb");
-    bool caught = target != nullptr && dup2_fd(fileno(target), fileno(stdout)) >= 0;
-    if (target != nullptr)
-        std::fclose(target);
-    if (!caught) {
-        std::fprintf(stderr, "qelpack: error: %s: the engine's listing cannot be caught there\n", file.c_str());
-        if (saved >= 0)
-            close_fd(saved);
-        std::remove(file.c_str());
+    OutputFile file;
+    std::fflush(caught.stream);
+    caught.earlier_error = std::ferror(caught.stream) != 0;
+    if (!create_exclusive(caught.file_name, file))
         return false;
+    caught.saved = dup_fd(fileno(caught.stream));
+    return caught.saved >= 0 && dup2_fd(file.handle, fileno(caught.stream)) >= 0;
+}
+
+void release_stream(CaughtStream& caught)
+{
+    std::fflush(caught.stream);
+    if (caught.saved >= 0) {
+        dup2_fd(caught.saved, fileno(caught.stream));
+        close_fd(caught.saved);
     }
-    set_engine_host(&recording_host);
-    result = call_engine({"-v", archive});
-    set_engine_host(nullptr);
-    std::fflush(stdout);
-    dup2_fd(saved, fileno(stdout));
-    close_fd(saved);
-    std::clearerr(stdout);
-    std::remove(file.c_str());
-    return true;
+    // What went wrong in the caught file is no fault of the stream; an earlier fault stays.
+    if (!caught.earlier_error)
+        std::clearerr(caught.stream);
+}
+
+// Shows the first part of what the engine said, its control characters escaped.
+void show_caught(const char* file_name)
+{
+    FILE* in = std::fopen(file_name, "rb");
+    if (in == nullptr)
+        return;
+    static char text[1 << 14];
+    size_t got = std::fread(text, 1, sizeof text, in);
+    std::fclose(in);
+    std::string line;
+    for (size_t i = 0; i < got; ++i) {
+        if (text[i] != '\n') {
+            line += text[i];
+            continue;
+        }
+        std::fprintf(stderr, "  engine: %s\n", printable(line).c_str());
+        line.clear();
+    }
+    if (!line.empty())
+        std::fprintf(stderr, "  engine: %s\n", printable(line).c_str());
 }
 
 bool differs(const std::string& archive, const std::string& what)
 {
     std::fprintf(stderr, "qelpack: error: %s: the engine's listing differs from the tree: %s\n", archive.c_str(),
-                 what.c_str());
+                 printable(what).c_str());
     return false;
 }
 
@@ -129,21 +163,44 @@ bool compare_listing(const std::string& archive, const std::vector<ProductFile>&
 
 }  // namespace
 
-bool verify_archive(const std::string& archive, const std::vector<ProductFile>& files,
-                    const std::string& scratch_file)
+bool verify_archive(const std::string& folder, const std::string& name, const std::vector<ProductFile>& files)
 {
-    int result = call_engine({"-tqq", archive});
-    if (result != ENGINE_OK) {
-        std::fprintf(stderr, "qelpack: error: %s: the engine's test of the archive fails (result %d)\n",
-                     archive.c_str(), result);
+    std::string shown = printable((fs::path(folder) / name).string());
+    // From inside the folder the engine is given the archive's bare name,
+    // which no length of the folder's path or character in it can spoil.
+    FolderVisit visit(folder);
+    if (!visit.entered) {
+        std::fprintf(stderr, "qelpack: error: %s: cannot be entered to verify the archive\n", printable(folder).c_str());
         return false;
     }
-    if (!list_archive(archive, scratch_file, result))
-        return false;
-    if (result != ENGINE_OK) {
+    CaughtStream output{stdout, CAUGHT_OUTPUT};
+    CaughtStream errors{stderr, CAUGHT_ERRORS};
+    bool caught = catch_stream(output) && catch_stream(errors);
+    int tested = -1, listed = -1;
+    if (caught) {
+        tested = call_engine({"-tqq", name});
+        set_engine_host(&recording_host);
+        listed = tested == ENGINE_OK ? call_engine({"-v", name}) : -1;
+        set_engine_host(nullptr);
+    }
+    release_stream(errors);
+    release_stream(output);
+    bool verified = false;
+    if (!caught)
+        std::fprintf(stderr, "qelpack: error: %s: the engine's messages cannot be caught beside it\n", shown.c_str());
+    else if (tested != ENGINE_OK)
+        std::fprintf(stderr, "qelpack: error: %s: the engine's test of the archive fails (result %d)\n", shown.c_str(),
+                     tested);
+    else if (listed != ENGINE_OK)
         std::fprintf(stderr, "qelpack: error: %s: the engine's listing of the archive fails (result %d)\n",
-                     archive.c_str(), result);
-        return false;
+                     shown.c_str(), listed);
+    else
+        verified = compare_listing(shown, files);
+    if (caught && !verified) {
+        show_caught(CAUGHT_ERRORS);
+        show_caught(CAUGHT_OUTPUT);
     }
-    return compare_listing(archive, files);
+    std::remove(CAUGHT_OUTPUT);
+    std::remove(CAUGHT_ERRORS);
+    return verified;
 }

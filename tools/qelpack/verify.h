@@ -7,9 +7,9 @@
 
 #include "tools/qelpack/product_tree.h"
 
-// True when the engine tests the archive without fault and lists exactly
-// files, in their order, with their names, sizes and CRC-32. Otherwise false,
-// with the engine's messages and the first difference on standard error.
-// The listing's lines are caught in scratch_file, which is removed again.
-bool verify_archive(const std::string& archive, const std::vector<ProductFile>& files,
-                    const std::string& scratch_file);
+// True when the engine tests the archive name in folder without fault and
+// lists exactly files, in their order, with their names, sizes and CRC-32.
+// Otherwise false, with the first difference and the engine's messages on
+// standard error; while it succeeds the engine's messages are kept off both
+// streams. The engine runs inside folder, where it leaves nothing behind.
+bool verify_archive(const std::string& folder, const std::string& name, const std::vector<ProductFile>& files);
