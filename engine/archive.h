@@ -10,7 +10,7 @@ extern int32_t archive_length;       // size of the open archive
 extern int32_t end_record_offset;    // where the end record was found
 extern int32_t expected_end_offset;  // central_dir_offset + central_dir_size as stored
 extern int no_directory_seen;        // a file without central directory was met
-extern int zip64_locator_found;      // the end record is preceded by a zip64 locator
+extern int zip64_locator_found;      // zip64: the locator leads to a zip64 end record, or placeholders fill the end record
 extern uint8_t* boundary_bytes;      // the 3 spare bytes after the 2048-byte input block
 
 // Processes every archive that archive_spec names, prints the summary,

@@ -102,29 +102,67 @@ int decode_end_record(int32_t p, int32_t data_end)
     return RC_OK;
 }
 
-// True when the zip64 end-record locator stands right before the end record
-// found at input_buffer[p]: the record's values then only stand in for the
-// 64-bit ones. The locator is mostly in the block already loaded; otherwise
-// it is read on its own, and the descriptor's position is kept, as
-// sequential reads continue from it.
-bool zip64_locator_before(int32_t p)
+constexpr int32_t LOCATOR_SIZE = 20;
+constexpr int32_t ZIP64_END_SIZE = 56;  // the zip64 end record without extensible data
+
+// Reads size bytes at offset without disturbing the descriptor's position,
+// from which sequential reads continue; true when all arrived.
+bool read_aside(int64_t offset, uint8_t* dest, int32_t size)
 {
-    constexpr int32_t LOCATOR_SIZE = 20;
+    if (offset < 0 || offset > archive_length - size)
+        return false;
+    auto resume = low_seek(archive_fd, 0, SEEK_CUR);
+    bool read = low_seek(archive_fd, static_cast<int32_t>(offset), SEEK_SET) == offset &&
+                low_read(archive_fd, dest, static_cast<unsigned>(size)) == size;
+    low_seek(archive_fd, resume, SEEK_SET);
+    return read;
+}
+
+// True when the 4 bytes 20 before the end record found at input_buffer[p]
+// are the zip64 locator's signature. They are mostly in the block already
+// loaded; otherwise they are read on their own.
+bool locator_signature_before(int32_t p)
+{
     static const char locator_tail[] = "K\6\7";
     uint8_t found[4] = {};
-    if (p >= LOCATOR_SIZE) {
+    if (p >= LOCATOR_SIZE)
         std::memcpy(found, input_buffer + p - LOCATOR_SIZE, 4);
-    } else {
-        int32_t at = buffer_file_offset + p - LOCATOR_SIZE;
-        if (at < 0)
-            return false;
-        auto resume = low_seek(archive_fd, 0, SEEK_CUR);
-        bool read = low_seek(archive_fd, at, SEEK_SET) == at && low_read(archive_fd, found, 4) == 4;
-        low_seek(archive_fd, resume, SEEK_SET);
-        if (!read)
-            return false;
-    }
+    else if (!read_aside(static_cast<int64_t>(buffer_file_offset) + p - LOCATOR_SIZE, found, 4))
+        return false;
     return found[0] == 'P' && std::memcmp(found + 1, locator_tail, 3) == 0;
+}
+
+bool zip64_end_signature_at(int64_t offset)
+{
+    static const char end_tail[] = "K\6\6";
+    uint8_t found[4];
+    return read_aside(offset, found, 4) && found[0] == 'P' && std::memcmp(found + 1, end_tail, 3) == 0;
+}
+
+// True when the locator that ends at the end record points at a zip64 end
+// record: at the offset it stores, or, when bytes were put before the
+// archive, right before the locator, where writers put it.
+bool locator_points_at_zip64_end()
+{
+    uint8_t locator[LOCATOR_SIZE];
+    int64_t locator_offset = static_cast<int64_t>(end_record_offset) - LOCATOR_SIZE;
+    if (!read_aside(locator_offset, locator, LOCATOR_SIZE))
+        return false;
+    uint64_t stored = get32(locator + 8) | static_cast<uint64_t>(get32(locator + 12)) << 32;
+    if (stored >= static_cast<uint64_t>(archive_length))
+        return false;
+    if (zip64_end_signature_at(static_cast<int64_t>(stored)))
+        return true;
+    int64_t shifted = locator_offset - ZIP64_END_SIZE;
+    return shifted > static_cast<int64_t>(stored) && zip64_end_signature_at(shifted);
+}
+
+// Values a zip64 writer leaves in the end record for the true ones.
+bool end_record_holds_placeholders()
+{
+    const EndRecord& e = end_record;
+    return e.this_disk == 0xFFFF || e.central_dir_disk == 0xFFFF || e.entries_this_disk == 0xFFFF ||
+           e.total_entries == 0xFFFF || e.central_dir_size == 0xFFFFFFFFu || e.central_dir_offset == 0xFFFFFFFFu;
 }
 
 }  // namespace
@@ -185,8 +223,14 @@ int find_end_record(int32_t search_length)
         std::fputs(NOT_FOUND_TEXT, stderr);
         return RC_ERR;
     }
-    zip64_locator_found = zip64_locator_before(found);
-    return decode_end_record(found, data_end);
+    bool locator_signature = locator_signature_before(found);
+    int result = decode_end_record(found, data_end);
+    // The locator's signature alone may be bytes of the last entry's name
+    // or comment; the archive is zip64 when the locator leads to a zip64
+    // end record or the end record only stands in for one.
+    if (result == RC_OK && locator_signature)
+        zip64_locator_found = end_record_holds_placeholders() || locator_points_at_zip64_end();
+    return result;
 }
 
 int process_zip_comment()

@@ -44,9 +44,15 @@ int by_start(const void* a, const void* b)
     return x->end < y->end ? -1 : (x->end > y->end ? 1 : 0);
 }
 
+// A compressed size of 0xFFFFFFFF only says that the true one is in a zip64
+// extra field. Such an entry is skipped as needing a newer version (read as
+// it stands it yields no data), so only its local header counts: a size it
+// does not have must not condemn the entries after it.
 Span make_span(uint32_t start, uint16_t name_length, uint32_t compressed_size)
 {
-    uint64_t end = static_cast<uint64_t>(start) + LOCAL_HEADER_SIZE + name_length + compressed_size;
+    constexpr uint32_t ZIP64_PLACEHOLDER = 0xFFFFFFFFu;
+    uint64_t data_size = compressed_size == ZIP64_PLACEHOLDER ? 0 : compressed_size;
+    uint64_t end = static_cast<uint64_t>(start) + LOCAL_HEADER_SIZE + name_length + data_size;
     return Span{start, clamp_end(end)};
 }
 

@@ -60,6 +60,8 @@ bool read_central_fields(ExtractionPass* pass)
 {
     if (!read_name_and_extra(pass, central_header, "central"))
         return false;
+    std::memcpy(current_entry->stored_name, entry_name, sizeof current_entry->stored_name);
+    use_unicode_name();
     if (!read_field(pass, central_header.comment_length, SKIP)) {
         std::fprintf(stderr, "\n%s:  bad file comment length\n", entry_name);
         return false;
@@ -177,14 +179,28 @@ bool read_local_fields(ExtractionPass* pass)
     return read_name_and_extra(pass, local_header, "local");
 }
 
+// '\\' and '/' both separate the components of an entry name, so a name
+// written with one and read back with the other names the same file.
+bool same_entry_name(const char* a, const char* b)
+{
+    for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+        bool both_separators = (*a == '/' || *a == '\\') && (*b == '/' || *b == '\\');
+        if (*a != *b && !both_separators)
+            return false;
+    }
+    return *a == *b;
+}
+
 // The local header must describe the entry the central directory lists: a
-// name or method of its own would write another file than the one listed.
-// The data may share no byte with another entry. False refuses the entry
-// (message written, result raised); nothing has been opened for it yet.
+// name or method of its own would write another file than the one listed,
+// and a CRC-32 or size of its own would check or read other data than the
+// listed entry's. The data may share no byte with another entry. False
+// refuses the entry (message written, result raised); nothing has been
+// opened for it yet.
 bool local_header_agrees(ExtractionPass* pass)
 {
     const CurrentEntry& e = *current_entry;
-    if (local_header.name_length != e.name_length || std::strcmp(entry_name, e.name) != 0) {
+    if (local_header.name_length != e.name_length || !same_entry_name(entry_name, e.stored_name)) {
         std::fprintf(stderr, "%s:  local header names another file (%s)\n", e.name, entry_name);
         raise_result(&pass->result, RC_ERR);
         return false;
@@ -192,6 +208,21 @@ bool local_header_agrees(ExtractionPass* pass)
     if (local_header.method != e.method) {
         std::fprintf(stderr, "%s:  local header gives compression method %u, central directory %u\n", e.name,
                      static_cast<unsigned>(local_header.method), static_cast<unsigned>(e.method));
+        raise_result(&pass->result, RC_ERR);
+        return false;
+    }
+    // With a data descriptor the local header took both values from the
+    // central directory (read_local_header), so they agree by then.
+    if (local_header.crc32 != e.crc32) {
+        std::fprintf(stderr, "%s:  local header gives CRC-32 %08lx, central directory %08lx\n", e.name,
+                     static_cast<unsigned long>(local_header.crc32), static_cast<unsigned long>(e.crc32));
+        raise_result(&pass->result, RC_ERR);
+        return false;
+    }
+    if (local_header.compressed_size != e.compressed_size) {
+        std::fprintf(stderr, "%s:  local header gives compressed size %lu, central directory %lu\n", e.name,
+                     static_cast<unsigned long>(local_header.compressed_size),
+                     static_cast<unsigned long>(e.compressed_size));
         raise_result(&pass->result, RC_ERR);
         return false;
     }
@@ -214,6 +245,8 @@ bool process_entry(ExtractionPass* pass)
         return false;
     if (reached == 1 || !read_local_fields(pass) || !local_header_agrees(pass))
         return true;
+    // From here on the entry goes by the name the central directory lists.
+    std::memcpy(entry_name, current_entry->name, sizeof current_entry->name);
     if (!engine_options.test_only && !engine_options.to_stdout && !decide_output(&pass->result))
         return true;
     disk_full = 0;
@@ -280,6 +313,7 @@ int store_entry_info()
         return 0;
     }
     map_attributes();
+    current_entry->is_attribute_directory = is_attribute_directory(central_header, current_entry->host);
     current_entry->local_header_offset = static_cast<int32_t>(central_header.local_header_offset);
     std::memcpy(current_entry->name, entry_name, sizeof current_entry->name);
     current_entry->name_length = central_header.name_length;

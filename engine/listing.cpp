@@ -148,6 +148,7 @@ int list_central_entry(ListingState& state, uint16_t index)
         return stop;
     if (field_failed(state, read_string_field(central_header.extra_length, EXTRA_FIELD), &stop))
         return stop;
+    use_unicode_name();
     if (entry_selected(&state.marks)) {
         list_one_entry(state);
         int mode = engine_options.quiet_level == 0 ? DISPLAY : SKIP;

@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/crc32.h"
 #include "engine/io.h"
 #include "engine/options.h"
+#include "engine/platform/file_layer.h"
 
 EndRecord end_record;
 CentralHeader central_header;
@@ -30,6 +32,26 @@ constexpr char END_TAIL[] = "K\5\6";
 constexpr int LOCAL_FIXED = 26;    // local header after its signature: the shared fields
 constexpr int NAME_KEEP = ENTRY_NAME_MAX;
 constexpr int32_t COMMENT_CHUNK = OUTPUT_BLOCK;
+
+// The Unicode path extra field: tag, size, then a version byte (1), the
+// CRC-32 of the header's own name and the name in UTF-8.
+constexpr uint16_t UNICODE_PATH_TAG = 0x7075;
+constexpr int UNICODE_PATH_HEAD = 5;
+constexpr int EXTRA_HEAD = 4;  // tag and size of each field in an extra field
+
+// The name field read last, as the header stores it: its CRC-32, and
+// whether it was read whole (a cut name matches no Unicode path).
+uint32_t stored_name_crc = 0;
+bool stored_name_whole = false;
+
+// The Unicode path met in the extra field read last, if any.
+struct UnicodePath {
+    bool found;
+    uint32_t name_crc;
+    int length;
+    char text[ENTRY_NAME_MAX + 1];
+};
+UnicodePath unicode_path = {};
 
 // The fields both headers hold, from their first byte (needed_version).
 void parse_shared_fields(const uint8_t* raw, LocalHeader* h)
@@ -98,6 +120,18 @@ int display_field(int32_t length)
     return RC_OK;
 }
 
+// What the entry's host asks of its names: DOS names in lower case, and a
+// DOS label stored as 8.3 (LABELNAM.EXT) without its dot.
+void adapt_entry_name()
+{
+    if (current_entry->lowercase_name)
+        for (char* p = entry_name; *p; ++p)
+            if (*p >= 'A' && *p <= 'Z')
+                *p = static_cast<char>(*p - 'A' + 'a');
+    if (current_entry->is_volume_label && std::strlen(entry_name) > 8 && entry_name[8] == '.')
+        std::memmove(entry_name + 8, entry_name + 9, std::strlen(entry_name + 9) + 1);
+}
+
 int read_name_field(int32_t length)
 {
     int32_t excess = 0;
@@ -109,13 +143,10 @@ int read_name_field(int32_t length)
     if (read_input(reinterpret_cast<uint8_t*>(entry_name), length) != length)
         return RC_EOF;
     entry_name[length] = '\0';
-    if (current_entry->lowercase_name)
-        for (char* p = entry_name; *p; ++p)
-            if (*p >= 'A' && *p <= 'Z')
-                *p = static_cast<char>(*p - 'A' + 'a');
-    // A DOS label is stored as 8.3 (LABELNAM.EXT); the label has no dot.
-    if (current_entry->is_volume_label && std::strlen(entry_name) > 8 && entry_name[8] == '.')
-        std::memmove(entry_name + 8, entry_name + 9, std::strlen(entry_name + 9) + 1);
+    stored_name_crc = ~update_crc(0xFFFFFFFFu, reinterpret_cast<const uint8_t*>(entry_name), length);
+    stored_name_whole = excess == 0;
+    unicode_path.found = false;
+    adapt_entry_name();
     if (excess == 0)
         return RC_OK;
     std::fprintf(stderr, "[ %s ]\n", entry_name);
@@ -123,10 +154,8 @@ int read_name_field(int32_t length)
     return result != RC_OK ? result : RC_WARN;
 }
 
-// Nothing in an extra field is used; it is read rather than sought past,
-// so that the archive is read in one sequence of block reads and a read
-// error within the field is reported as one.
-int read_extra_field(int32_t length)
+// Reads and drops length bytes.
+int discard_bytes(int32_t length)
 {
     uint8_t discard[256];
     while (length > 0) {
@@ -136,6 +165,50 @@ int read_extra_field(int32_t length)
         length -= chunk;
     }
     return RC_OK;
+}
+
+// Keeps the Unicode path field of `size` bytes (after its tag and size)
+// when it is version 1 and its name fits an entry name.
+int read_unicode_path(int32_t size)
+{
+    uint8_t field[UNICODE_PATH_HEAD + ENTRY_NAME_MAX];
+    if (size < UNICODE_PATH_HEAD || size > static_cast<int32_t>(sizeof field))
+        return discard_bytes(size);
+    if (read_input(field, size) != size)
+        return RC_EOF;
+    int length = size - UNICODE_PATH_HEAD;
+    const char* text = reinterpret_cast<const char*>(field + UNICODE_PATH_HEAD);
+    // A NUL would end the name early; an empty name names nothing.
+    if (field[0] != 1 || length == 0 || std::memchr(text, '\0', length) != nullptr)
+        return RC_OK;
+    unicode_path.found = true;
+    unicode_path.name_crc = get32(field + 1);
+    unicode_path.length = length;
+    std::memcpy(unicode_path.text, text, length);
+    unicode_path.text[length] = '\0';
+    return RC_OK;
+}
+
+// Only the Unicode path of an extra field is used. The field is read rather
+// than sought past, so that the archive is read in one sequence of block
+// reads and a read error within the field is reported as one.
+int read_extra_field(int32_t length)
+{
+    unicode_path.found = false;
+    while (length >= EXTRA_HEAD) {
+        uint8_t head[EXTRA_HEAD];
+        if (read_input(head, EXTRA_HEAD) != EXTRA_HEAD)
+            return RC_EOF;
+        length -= EXTRA_HEAD;
+        int32_t size = get16(head + 2);
+        if (size > length)
+            size = length;  // a field that overruns the extra field: the rest is dropped
+        int r = get16(head) == UNICODE_PATH_TAG ? read_unicode_path(size) : discard_bytes(size);
+        if (r != RC_OK)
+            return r;
+        length -= size;
+    }
+    return discard_bytes(length);
 }
 
 }  // namespace
@@ -201,8 +274,13 @@ int read_string_field(int length, int mode)
     if (length <= 0) {
         // An empty name must not leave the previous entry's name behind:
         // its data would be written over that entry's file.
-        if (mode == FILENAME)
+        if (mode == FILENAME) {
             entry_name[0] = '\0';
+            stored_name_crc = 0;
+            stored_name_whole = true;
+        }
+        if (mode == FILENAME || mode == EXTRA_FIELD)
+            unicode_path.found = false;
         return RC_OK;
     }
     switch (mode) {
@@ -217,4 +295,23 @@ int read_string_field(int length, int mode)
     default:
         return RC_OK;
     }
+}
+
+void use_unicode_name()
+{
+    if (!unicode_path.found || !stored_name_whole || unicode_path.name_crc != stored_name_crc)
+        return;
+    char name[ENTRY_NAME_SIZE];
+    if (!native_name_from_utf8(unicode_path.text, name, sizeof name))
+        return;
+    std::memcpy(entry_name, name, sizeof name);
+    adapt_entry_name();
+}
+
+bool is_attribute_directory(const CentralHeader& h, int host)
+{
+    constexpr uint32_t DIRECTORY_ATTRIBUTE = 0x10, VOLUME_ATTRIBUTE = 0x08;
+    bool dos_host = host == 0 || host == 6 || host == 11;
+    return dos_host && (h.external_attributes & DIRECTORY_ATTRIBUTE) != 0 &&
+           (h.external_attributes & VOLUME_ATTRIBUTE) == 0 && h.uncompressed_size == 0;
 }

@@ -59,7 +59,8 @@ struct CentralHeader : LocalHeader {
 };
 
 struct CurrentEntry {
-    char name[ENTRY_NAME_SIZE];  // as read from the central directory (what a listing shows)
+    char name[ENTRY_NAME_SIZE];  // the name written and listed: the Unicode path when valid
+    char stored_name[ENTRY_NAME_SIZE];  // the central header's own name, which the local one repeats
     uint16_t name_length;        // stored length of that name
     uint16_t method;             // from the central directory
     int32_t local_header_offset;
@@ -73,6 +74,7 @@ struct CurrentEntry {
     uint8_t text_mode : 1;
     uint8_t lowercase_name : 1;
     uint8_t is_volume_label : 1;
+    uint8_t is_attribute_directory : 1;  // a DOS-attribute directory without data and without closing '/'
 };
 
 // Compression methods.
@@ -110,3 +112,12 @@ void parse_central_header(const uint8_t* raw, CentralHeader* h);
 int read_central_header();
 int read_local_header();
 int read_string_field(int length, int mode);
+
+// Replaces entry_name, just read with the central header's extra field, by
+// the field's Unicode path (0x7075) when that belongs to the stored name
+// (its CRC-32 matches) and the platform can name a file by it.
+void use_unicode_name();
+
+// An entry from an MS-DOS, OS/2 or NTFS host that marks a directory by the
+// directory attribute alone: no data and no closing '/'.
+bool is_attribute_directory(const CentralHeader& h, int host);

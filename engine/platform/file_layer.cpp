@@ -466,6 +466,16 @@ int mapname()
     int name_length = path_builder.entry_name_length;
     if (name_length > 0 && (entry_name[name_length - 1] == '/' || entry_name[name_length - 1] == '\\'))
         return finish_directory_entry();
+    // A directory marked by its attribute alone: its last component is a
+    // directory too (none is made with -j, which keeps no directories).
+    if (current_entry->is_attribute_directory) {
+        if (!engine_options.junk_paths) {
+            rc = end_directory_component(scan);
+            if (rc > PATH_TRUNCATED)
+                return rc;
+        }
+        return finish_directory_entry();
+    }
     if (scan.length == 0) {
         std::fprintf(stderr, "mapname:  conversion of %s failed\n", entry_name);
         release_paths();

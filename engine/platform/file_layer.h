@@ -85,6 +85,10 @@ bool set_volume_label(const char* drive_text, const char* label);
 // Absolute path of the current directory into buffer; false when it does
 // not fit (size bytes, terminator included).
 bool current_directory(char* buffer, int size);
+// The name a file gets for an entry's UTF-8 name (utf8, NUL-terminated):
+// false when the system cannot name a file by every character of it, or
+// when it does not fit out (size bytes, terminator included).
+bool native_name_from_utf8(const char* utf8, char* out, int size);
 // LocalHeader mod_date/mod_time, read as local time, as a UTC stamp: on
 // Windows a FILETIME (100 ns since 1601), elsewhere seconds since 1970.
 bool dos_time_to_file_time(int64_t* out);

@@ -420,6 +420,16 @@ uint32_t zip_crc32(const std::string& data)
     return crc ^ 0xFFFFFFFFu;
 }
 
+std::string unicode_path_extra(const std::string& header_name, const std::string& utf8_name)
+{
+    std::string field;
+    put16(field, 0x7075);
+    put16(field, static_cast<uint32_t>(5 + utf8_name.size()));
+    field += '\x01';  // version
+    put32(field, zip_crc32(header_name));
+    return field + utf8_name;
+}
+
 bool write_bytes(const std::string& path, const std::string& bytes)
 {
     FILE* f = std::fopen(path.c_str(), "wb");
@@ -488,8 +498,9 @@ void put_local_header(std::string& out, const ZipEntry& e)
 {
     const std::string& name = e.local_name ? *e.local_name : e.name;
     bool descriptor = (e.flags & 8) && e.write_data_descriptor;
-    uint32_t crc = e.crc32.value_or(zip_crc32(e.data));
-    uint32_t csize = e.compressed_size.value_or(static_cast<uint32_t>(e.compressed.size()));
+    uint32_t crc = e.local_crc32.value_or(e.crc32.value_or(zip_crc32(e.data)));
+    uint32_t csize = e.local_compressed_size.value_or(
+        e.compressed_size.value_or(static_cast<uint32_t>(e.compressed.size())));
     uint32_t usize = e.uncompressed_size.value_or(static_cast<uint32_t>(e.data.size()));
     put32(out, 0x04034B50);
     out += static_cast<char>(e.needed_version);
@@ -533,10 +544,11 @@ void put_central_header(std::string& out, const ZipEntry& e, uint32_t local_offs
     out += e.comment;
 }
 
-// The zip64 end record (as written at `at`) and its locator.
-void put_zip64_records(std::string& out, uint64_t entries, uint64_t central_size, uint64_t central_offset)
+// The zip64 end record and its locator; offsets leave out the prefix.
+void put_zip64_records(std::string& out, uint64_t entries, uint64_t central_size, uint64_t central_offset,
+                       uint64_t prefix_size)
 {
-    uint64_t at = out.size();
+    uint64_t at = out.size() - prefix_size;
     put32(out, 0x06064B50);
     put32(out, 44);  // record size after this field: 64 bits
     put32(out, 0);
@@ -583,7 +595,7 @@ std::string ZipArchive::build()
     layout.central_size = static_cast<uint32_t>(out.size()) - layout.central_offset;
     if (zip64_records)
         put_zip64_records(out, entries.size(), layout.central_size,
-                          layout.central_offset - static_cast<uint32_t>(prefix.size()));
+                          layout.central_offset - static_cast<uint32_t>(prefix.size()), prefix.size());
     layout.end_offset = static_cast<uint32_t>(out.size());
     uint16_t count = static_cast<uint16_t>(entries.size());
     put32(out, 0x06054B50);

@@ -55,6 +55,8 @@ struct ZipEntry {
     std::optional<uint32_t> local_header_offset;  // in the central header
     std::optional<std::string> local_name;        // name in the local header
     std::optional<uint16_t> local_method;         // method in the local header
+    std::optional<uint32_t> local_crc32;          // CRC-32 in the local header
+    std::optional<uint32_t> local_compressed_size;  // compressed size in the local header
 
     // With flag bit 3: the local header holds zeros for CRC and sizes and a
     // data descriptor (with signature) follows the data.
@@ -90,7 +92,8 @@ struct ZipArchive {
     std::string prefix;
     ZipEndOverrides end;
     // Writes a zip64 end record and its locator between the central
-    // directory and the end record (whose fields stay as set above).
+    // directory and the end record (whose fields stay as set above). The
+    // locator's offset is relative to the first local header, as the others.
     bool zip64_records = false;
     ZipLayout layout;                       // filled by build()
 
@@ -118,6 +121,9 @@ std::string deflate_own(const std::string& data, int level, DeflateBlocks blocks
 int first_block_type(const std::string& deflated);
 // CRC-32 as the ZIP format stores it.
 uint32_t zip_crc32(const std::string& data);
+// The Unicode path extra field (0x7075): the UTF-8 name for the header's
+// name, which its CRC-32 identifies.
+std::string unicode_path_extra(const std::string& header_name, const std::string& utf8_name);
 // Writes bytes to a file; true on success.
 bool write_bytes(const std::string& path, const std::string& bytes);
 // Reads a whole file; empty when it cannot be read.

@@ -93,6 +93,16 @@ bool current_directory(char* buffer, int size)
     return getcwd(buffer, static_cast<size_t>(size)) != nullptr;
 }
 
+// POSIX file names are bytes: the UTF-8 name is the file's name as it is.
+bool native_name_from_utf8(const char* utf8, char* out, int size)
+{
+    size_t length = std::strlen(utf8);
+    if (length >= static_cast<size_t>(size))
+        return false;
+    std::memcpy(out, utf8, length + 1);
+    return true;
+}
+
 namespace {
 
 bool is_leap_year(int year)

@@ -85,6 +85,29 @@ bool current_directory(char* buffer, int size)
     return length != 0 && length < static_cast<DWORD>(size);
 }
 
+// The engine names files through the ANSI calls, so the UTF-8 name is
+// converted to the ANSI code page, and only when every character has its
+// own code there: a character replaced by a default or a look-alike would
+// name another file than the archive means.
+bool native_name_from_utf8(const char* utf8, char* out, int size)
+{
+    WCHAR wide[COMPONENT_SIZE * 2];
+    int wide_length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, wide, COMPONENT_SIZE * 2);
+    if (wide_length == 0)
+        return false;
+    UINT code_page = GetACP();
+    if (code_page == CP_UTF8) {
+        int length = static_cast<int>(std::strlen(utf8));
+        if (length >= size)
+            return false;
+        std::memcpy(out, utf8, length + 1);
+        return true;
+    }
+    BOOL defaulted = FALSE;
+    int length = WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, wide, wide_length, out, size, nullptr, &defaulted);
+    return length != 0 && !defaulted;
+}
+
 // The DOS stamp is local time; the file system keeps UTC. The conversion
 // uses the zone's current offset, as the system's own call does.
 bool dos_time_to_file_time(int64_t* out)
