@@ -262,6 +262,16 @@ int os_SetFocus(OsWindow window)
     return SetFocus(to_window(window)) != nullptr || GetFocus() == to_window(window) ? 1 : 0;
 }
 
+int os_SelectText(OsWindow edit, int start, int end)
+{
+    HWND handle = to_window(edit);
+    if (!is_edit_window(handle)) {
+        return 0;
+    }
+    SendMessageW(handle, EM_SETSEL, static_cast<WPARAM>(start), static_cast<LPARAM>(end));
+    return 1;
+}
+
 int os_ContrlMgr(OsWindow edit, int, int limit, int)
 {
     HWND handle = to_window(edit);
@@ -396,13 +406,15 @@ intptr_t os_SendMsg(OsWindow window, uint32_t message, uintptr_t first, intptr_t
     return SendMessageW(to_window(window), message, first, second);
 }
 
-// Styles: 0x11 asks yes or no (question icon), +0x80 makes it a warning;
+// Styles: 0x11 asks yes or no (question icon), +0x80 makes it a warning,
+// +0x100 makes No the default button;
 // 36 is an error and 40 an information box with OK. Answer 1 is yes (or OK).
 int os_MessageBox(OsWindow owner, const char* title, const char* text, int style)
 {
     UINT type = MB_OK;
     if ((style & 0x11) == 0x11) {
         type = MB_YESNO | ((style & 0x80) ? MB_ICONWARNING : MB_ICONQUESTION);
+        type |= (style & 0x100) ? MB_DEFBUTTON2 : 0;
     } else if (style & 0x80) {
         type = MB_OK | MB_ICONWARNING;
     } else if (style & 0x04) {
