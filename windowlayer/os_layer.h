@@ -70,7 +70,8 @@ struct OsFindRecord {
 constexpr uint32_t OS_FIND_DIRECTORY = 8;
 
 // os_SetWinPos orders and flags.
-enum : int32_t { OS_ORDER_TOP = 3, OS_POS_MOVE_SIZE = 3, OS_POS_MOVE_SIZE_SHOW = 11, OS_POS_SHOW_ACTIVATE = 136 };
+enum : int32_t { OS_ORDER_TOP = 3, OS_POS_MOVE_SIZE = 3, OS_POS_MOVE_SIZE_SHOW = 11, OS_POS_ACTIVATE = 0x80,
+                 OS_POS_SHOW_ACTIVATE = 136 };
 
 // System values.
 enum : int32_t {

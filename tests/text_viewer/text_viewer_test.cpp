@@ -95,19 +95,22 @@ TEST_F(TextViewerTest, ClosingTheLastWindowDismissesTheDialog)
     EXPECT_EQ(text_windows_created, 2);  // never lowered
 }
 
-TEST_F(TextViewerTest, TextEndsAtAZeroByteAndLongDocumentsStayTerminated)
+// A document is shown whole, however long (DEVELOP.DOC of 40 KB was once cut
+// at 16 KB mid-line); the text ends at a zero byte.
+TEST_F(TextViewerTest, TextEndsAtAZeroByteAndLongDocumentsAreShownWhole)
 {
     struct Case {
         const char* name;
         std::string contents;
         std::string shown;
     };
-    std::string exact(DOCUMENT_BUFFER_SIZE, 'a');
-    std::string longer(DOCUMENT_BUFFER_SIZE + 100, 'b');
+    std::string exact(16384, 'a');
+    std::string longer(40000, 'b');
+    longer += "the last line\r\n";
     const Case cases[] = {
         {"DEVELOP.DOC", std::string("before\0after", 12), "before"},
-        {"VERSIONS.DOC", exact, exact.substr(0, DOCUMENT_BUFFER_SIZE - 1)},
-        {"PROBLEMS.DOC", longer, longer.substr(0, DOCUMENT_BUFFER_SIZE - 1)},
+        {"VERSIONS.DOC", exact, exact},
+        {"PROBLEMS.DOC", longer, longer},
         {"ISDN.DOC", "\x84\x94\x81 bytes as they are\r\n", "\x84\x94\x81 bytes as they are\r\n"},
     };
     for (const Case& c : cases)
