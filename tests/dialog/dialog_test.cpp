@@ -595,6 +595,7 @@ TEST_F(DialogTest, EndOfRunOffersTheDocuments)
         if (!c.dismissed) {
             auto windows = headless_top_windows("ShowTextWindow");
             ASSERT_EQ(windows.size(), 1u);
+            EXPECT_FALSE(os_IsWindowEnabled(dialog));   // behind the documents, it takes no keys
             headless_close(windows[0]);
             EXPECT_TRUE(headless_is_dismissed(dialog));
         }

@@ -124,6 +124,21 @@ TEST_F(TextViewerTest, TextEndsAtAZeroByteAndLongDocumentsAreShownWhole)
     }
 }
 
+// The keys reach the text: the newest window's text has the focus when the
+// documents open, and a window that gets the focus hands it to its text.
+TEST_F(TextViewerTest, TheTextTakesTheKeyboardFocus)
+{
+    scratch.write("DEVELOP.DOC", "develop");
+    scratch.write("README.DOC", "read me");
+    show_documents();
+    auto shown = windows();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(headless_focus(), os_SubWin(shown[1], TEXT_EDIT_ID));
+    os_SetFocus(shown[0]);
+    os_SendMsg(shown[0], OS_RAW_SETFOCUS, 0, 0);
+    EXPECT_EQ(headless_focus(), os_SubWin(shown[0], TEXT_EDIT_ID));
+}
+
 TEST_F(TextViewerTest, NoDocumentOpensNoWindow)
 {
     scratch.make_directory("README.DOC/x");  // not a file that reads

@@ -92,7 +92,7 @@ HeadlessWindow* add_control(HeadlessWindow* dialog, const DialogControl& control
     if (control.kind == ControlKind::PICTURE) {
         picture_size(control.id, &window->width, &window->height);
     }
-    window->x = horizontal_pixels(control.x);
+    window->x = horizontal_pixels(control_x(control, language));
     window->y = dialog->client_height - vertical_pixels(control.y) - window->height;
     window->client_width = window->width;
     window->client_height = window->height;

@@ -26,6 +26,11 @@
 //                                 control of WINDOW's thread has the focus
 //                                 (the caret is left where it is): characters,
 //                                 and {TAB} {ESC} {ENTER} {PGDN} {END} {ALT+x}
+//   fits WINDOW                   FIT lines: for every label, check box and
+//                                 button, the width its text needs in the
+//                                 dialog's font ("MS Sans Serif", 8 points at the
+//                                 screen's DPI) and the width it has; fails when
+//                                 one does not fit
 //   activate WINDOW               brings the window to the front, as a click on
 //                                 its title bar does
 //   click WINDOW ID               clicks button or checkbox ID (fails: DISABLED)
@@ -472,6 +477,46 @@ int command_keys(const Words& words)
     return 0;
 }
 
+int command_fits(const Words& words)
+{
+    HWND window = named_window(words);
+    if (window == nullptr) {
+        return fail("no window " + utf8(words[1]));
+    }
+    HDC screen = GetDC(nullptr);
+    int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    HFONT font = CreateFontW(-MulDiv(8, dpi, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"MS Sans Serif");
+    HGDIOBJ old = SelectObject(screen, font);
+    int too_narrow = 0;
+    for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        std::wstring name = class_of(child);
+        std::wstring text = text_of(child);
+        if ((name != L"Static" && name != L"Button") || text.empty() || text[0] == L'#') {
+            continue;
+        }
+        RECT need = {0, 0, 0, 0};
+        DrawTextW(screen, text.c_str(), -1, &need, DT_CALCRECT | DT_SINGLELINE);
+        RECT client = {};
+        GetClientRect(child, &client);
+        int have = client.right;
+        if (is_check_button(child)) {
+            have -= GetSystemMetrics(SM_CXMENUCHECK) + 4;   // the box and its gap
+        } else if (name == L"Button") {
+            have -= 2 * GetSystemMetrics(SM_CXEDGE);
+        }
+        bool fits = need.right <= have;
+        too_narrow += fits ? 0 : 1;
+        say("FIT id=" + std::to_string(static_cast<int16_t>(GetDlgCtrlID(child))) + " dpi=" + std::to_string(dpi) +
+            " need=" + std::to_string(need.right) + " have=" + std::to_string(have) + (fits ? " ok" : " CUT") +
+            " text=" + shown(text));
+    }
+    SelectObject(screen, old);
+    DeleteObject(font);
+    ReleaseDC(nullptr, screen);
+    return too_narrow == 0 ? 0 : fail(std::to_string(too_narrow) + " texts do not fit");
+}
+
 int command_activate(const Words& words)
 {
     HWND window = named_window(words);
@@ -599,7 +644,7 @@ constexpr Command commands[] = {
     {L"list", 1, command_list},     {L"wait", 2, command_wait},   {L"wait-gone", 2, command_wait_gone},
     {L"text", 2, command_text},     {L"controls", 2, command_controls}, {L"focus", 2, command_focus},
     {L"type", 4, command_type},     {L"clear", 3, command_clear}, {L"keys", 3, command_keys},
-    {L"activate", 2, command_activate}, {L"click", 3, command_click},
+    {L"activate", 2, command_activate}, {L"fits", 2, command_fits}, {L"click", 3, command_click},
     {L"close", 2, command_close},   {L"box", 1, command_box},     {L"answer", 2, command_answer},
     {L"sleep", 2, command_sleep},   {L"hold", 2, command_hold},
 };
