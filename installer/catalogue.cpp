@@ -2,7 +2,8 @@
 // window layer unchanged. Non-ASCII characters are written as byte escapes,
 // each closing its literal so that a following letter that happens to be a
 // hex digit is not swallowed: u-umlaut 0x81, e-acute 0x82, a-umlaut 0x84,
-// a-grave 0x85, e-circumflex 0x88, e-grave 0x8A, o-umlaut 0x94, U-umlaut 0x9A.
+// a-grave 0x85, e-circumflex 0x88, e-grave 0x8A, o-umlaut 0x94, U-umlaut 0x9A,
+// sharp s 0xE1.
 #include "installer/catalogue.h"
 
 #include "installer/settings.h"
@@ -119,7 +120,8 @@ const CatalogueRow msg_overwrite_options = {{
     "Overwrite existing option files with QEL's installation defaults (all QEL settings will be lost)?",
     "Bestehende Options-Dateien mit Standardeinstellungen \x81" "berschreiben "
     "(alle bisherigen QEL-Einstellungen werden gel\x94" "scht)?",
-    "Ecraser les fichiers d'options existants avec les options d'installation par d\x82" "faut de QEL?",
+    "Ecraser les fichiers d'options existants avec les options d'installation par d\x82" "faut de QEL "
+    "(tous les param\x8A" "tres de QEL seront perdus)?",
 }};
 
 const CatalogueRow msg_backups_made = {{
@@ -174,7 +176,49 @@ const CatalogueRow msg_isdn_note = {{
     "Anrufmonitor, der Ihnen eingehende Anrufe mit Nummer und, wenn bekannt, Name, Sound "
     "und und und ... am Bildschirm anzeigt.\r\r"
     "Weitere Informationen unter:     " ISDN_MONITOR_PAGE,
-    "<to translate>!!!",
+    "Pour information :\r\rBrenvik propose maintenant un programme de surveillance des appels pour "
+    "cartes RNIS, qui affiche le num\x82" "ro et le nom de l'appelant, joue un son et bien plus "
+    "encore pour les appels entrants.\r\r"
+    "Plus de d\x82" "tails \x85" " l'adresse :    " ISDN_MONITOR_PAGE,
+}};
+
+const CatalogueRow msg_dest_not_full = {{
+    "The destination path must be a full path, such as C:\\QEL",
+    "Der Ziel-Pfad muss ein vollst\x84" "ndiger Pfad sein, z.B. C:\\QEL",
+    "Le chemin destination doit \x88" "tre un chemin complet, par exemple C:\\QEL",
+}};
+
+const CatalogueRow msg_existing_not_full = {{
+    "The existing QEL path must be a full path, such as C:\\QEL",
+    "Der aktuelle QEL-Pfad muss ein vollst\x84" "ndiger Pfad sein, z.B. C:\\QEL",
+    "Le chemin de QEL existant doit \x88" "tre un chemin complet, par exemple C:\\QEL",
+}};
+
+const CatalogueRow msg_confirm_cancel = {{
+    "Do you really want to cancel the installation?\r\rThe files replaced so far stay replaced, "
+    "and QEL stays incompletely installed until you run setup again.",
+    "Wollen Sie die Installation wirklich abbrechen?\r\rDie bisher ersetzten Dateien bleiben ersetzt, "
+    "und QEL bleibt unvollst\x84" "ndig installiert, bis Sie das Setup erneut ausf\x81" "hren.",
+    "Voulez-vous vraiment annuler l'installation?\r\rLes fichiers d\x82" "j\x85" " remplac\x82" "s le restent, "
+    "et QEL reste incompl\x8A" "tement install\x82" " jusqu'\x85" " ce que vous relanciez l'installation.",
+}};
+
+const CatalogueRow msg_files_remain = {{
+    "The files installed so far remain in %s",
+    "Die bisher installierten Dateien bleiben in %s",
+    "Les fichiers d\x82" "j\x85" " install\x82" "s restent dans %s",
+}};
+
+const CatalogueRow msg_status_checking = {{
+    "Checking the archive ...",
+    "Archiv wird gepr\x81" "ft ...",
+    "V\x82" "rification de l'archive ...",
+}};
+
+const CatalogueRow msg_document_too_large = {{
+    "%s is too large to be shown",
+    "%s ist zu gro\xE1" " f\x81" "r die Anzeige",
+    "%s est trop grand pour \x88" "tre affich\x82",
 }};
 
 const char* catalogue_text(const CatalogueRow& row)

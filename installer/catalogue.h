@@ -12,7 +12,9 @@ extern const CatalogueRow msg_install_complete, msg_install_aborted, msg_install
     msg_options_empty, msg_script_empty, msg_upload_empty, msg_download_empty,
     msg_title_info, msg_title_error, msg_beta_upgrade, msg_overwrite_file,
     msg_overwrite_options, msg_backups_made, msg_read_docs, msg_status_deleting,
-    msg_status_paths, msg_status_folder, msg_order_from, msg_folder_name, msg_isdn_note;
+    msg_status_paths, msg_status_folder, msg_order_from, msg_folder_name, msg_isdn_note,
+    msg_dest_not_full, msg_existing_not_full, msg_confirm_cancel, msg_files_remain,
+    msg_status_checking, msg_document_too_large;
 
 // The row's text in the language of the run (settings.language_index).
 const char* catalogue_text(const CatalogueRow& row);
@@ -23,6 +25,7 @@ enum : int {
     MB_STYLE_ERROR = 36,
     MB_STYLE_QUESTION = 0x11,
     MB_STYLE_WARNING = 0x80,
+    MB_STYLE_DEFAULT_NO = 0x100,   // questions: No is the default button
 };
 
 int show_info(const char* text);    // owner dialog_window, title msg_title_info, style 40

@@ -9,6 +9,7 @@
 // inside one another; they all work on the process-wide settings record.
 #include "installer/dialog.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -30,6 +31,12 @@ constexpr const char* PATH_FILE = "OPTIONS\\QELPATH.DAT";
 constexpr const char* READ_DOCS_TITLE = "Information";  // the same in every language
 constexpr int LARGE_PICTURE_WIDTH = 230, LARGE_PICTURE_HEIGHT = 210;
 constexpr int SMALL_PICTURE_WIDTH = 200, SMALL_PICTURE_HEIGHT = 180;
+
+// The end of the run as the dialog's own thread sees it: the worker runs
+// from worker_started until its end message arrives.
+bool run_end_received = false;
+bool asking_to_cancel = false;
+bool run_end_waiting = false;   // the worker ended while the cancel question was open
 
 using PathField = char (InstallSettings::*)[PATH_SIZE];
 
@@ -82,9 +89,26 @@ OsWindow control(OsWindow dialog, int id)
     return os_SubWin(dialog, id);
 }
 
+// Setting a text notifies at once and may change it again (completion);
+// afterwards the caret stands at the end of what the field holds, so that
+// typing goes on where the user was typing.
 void set_field_text(OsWindow dialog, int id, const char* text)
 {
-    os_SetWindowText(control(dialog, id), text);
+    OsWindow edit = control(dialog, id);
+    os_SetWindowText(edit, text);
+    char now[PATH_SIZE] = {};
+    os_QueryWindowText(edit, PATH_SIZE, now);
+    now[PATH_SIZE - 1] = '\0';
+    int end = static_cast<int>(std::strlen(now));
+    os_SelectText(edit, end, end);
+}
+
+// A field the program gives the focus has its whole text selected, as one
+// entered by Tab: what the user types then replaces it.
+void focus_field(OsWindow dialog, int id)
+{
+    os_SelectText(control(dialog, id), 0, -1);
+    os_SetFocus(control(dialog, id));
 }
 
 void read_field_text(OsWindow dialog, int id, char* field)
@@ -260,6 +284,9 @@ void place_pictures(OsWindow dialog)
 
 intptr_t initialise_dialog(OsWindow dialog)
 {
+    run_end_received = false;
+    asking_to_cancel = false;
+    run_end_waiting = false;
     append_version_to_caption(dialog);
     limit_path_fields(dialog);
     os_CheckControl(dialog, ID_ALREADY_INSTALLED, settings.already_installed ? 1 : 0);
@@ -277,11 +304,18 @@ intptr_t initialise_dialog(OsWindow dialog)
     os_CenterWinOverWin(nullptr, dialog, 1);
     os_SetWinPos(dialog, 0, 0, 0, 0, 0, OS_POS_SHOW_ACTIVATE);
     bool name_earlier_path = settings.already_installed == 1 && settings.existing_path[0] == '\0';
-    os_SetFocus(control(dialog, name_earlier_path ? ID_EXISTING_PATH : ID_DESTINATION_PATH));
+    focus_field(dialog, name_earlier_path ? ID_EXISTING_PATH : ID_DESTINATION_PATH);
     return 1;
 }
 
 // --- Buttons and the end of the run -------------------------------------------
+
+// From Install on, nothing typed or checked in the dialog counts any more:
+// the worker installs the choices frozen at Install.
+constexpr int choice_controls[] = {ID_ALREADY_INSTALLED, ID_EXISTING_PATH, ID_DESTINATION_PATH,
+                                   ID_COPY_PHONE_BOOK, ID_COPY_OPTIONS, ID_COPY_SCRIPTS,
+                                   ID_OPTIONS_PATH, ID_LOG_PATH, ID_SCRIPT_PATH, ID_UPLOAD_PATH,
+                                   ID_DOWNLOAD_PATH};
 
 void install_pressed(OsWindow dialog)
 {
@@ -296,36 +330,77 @@ void install_pressed(OsWindow dialog)
         return;
     bool renamed = delete_old_files(settings.destination_path, 0);
     os_EnableWindow(control(dialog, ID_INSTALL), 0);
-    os_SetFocus(control(dialog, ID_DESTINATION_PATH));
+    // The fields are locked below; Cancel keeps the keyboard.
+    os_SetFocus(control(dialog, ID_CANCEL));
     // The worker installs what was validated now, whatever is edited later.
     take_install_choices();
     install_choices.renaming_failed = renamed ? 0 : 1;
+    for (int id : choice_controls)
+        os_EnableWindow(control(dialog, id), 0);
     if (os_CreateThread(install_worker, 0) == 0) {
         // Nothing runs that could end the run: say so and let the user retry
         // or cancel, instead of waiting for a worker that never comes.
         os_EnableWindow(control(dialog, ID_INSTALL), 1);
+        for (int id : choice_controls)
+            os_EnableWindow(control(dialog, id), 1);
+        enable_existing_path(dialog, settings.already_installed ? 1 : 0);
+        enable_carry_over(dialog);
         show_error(catalogue_text(msg_install_error));
         return;
     }
     settings.worker_started = 1;
 }
 
+void run_ended(OsWindow dialog);
+
+// A running installation is stopped only on a Yes: one stray key must not
+// leave an earlier installation half replaced. The worker goes on while
+// the question is open.
+void ask_to_cancel(OsWindow dialog)
+{
+    if (asking_to_cancel)
+        return;   // Esc again while the question is open
+    asking_to_cancel = true;
+    bool yes = ask_yes_no(dialog, catalogue_text(msg_title_info), catalogue_text(msg_confirm_cancel),
+                          MB_STYLE_WARNING | MB_STYLE_DEFAULT_NO);
+    asking_to_cancel = false;
+    if (run_end_waiting) {
+        // The installation ended meanwhile: there is nothing left to cancel.
+        run_end_waiting = false;
+        run_ended(dialog);
+        return;
+    }
+    if (yes)
+        settings.cancel_requested = 1;
+}
+
 void cancel_pressed(OsWindow dialog)
 {
+    if (settings.worker_started != 0 && !run_end_received) {
+        ask_to_cancel(dialog);
+        return;
+    }
     settings.cancel_requested = 1;
-    // A running worker notices the request and ends the run itself.
     if (settings.worker_started == 0)
         os_PostMsg(dialog, OS_MSG_PROGRESS, 0, 0);
 }
 
 void run_ended(OsWindow dialog)
 {
+    if (asking_to_cancel) {
+        run_end_waiting = true;   // handled once the question is answered
+        return;
+    }
+    run_end_received = true;
     if (settings.cancel_requested == 0 &&
         ask_yes_no(dialog, READ_DOCS_TITLE, catalogue_text(msg_read_docs), 0)) {
         show_documents();
-        // The last text window to close dismisses the dialog.
-        if (text_windows_open != 0)
+        // The last text window to close dismisses the dialog; until then it
+        // stays behind them and takes no keys.
+        if (text_windows_open != 0) {
+            os_EnableWindow(dialog, 0);
             return;
+        }
     }
     os_DismissDlg(dialog, 0);
 }
@@ -396,18 +471,56 @@ void enable_existing_path(OsWindow dialog, int state)
 
 bool validate_fields(OsWindow dialog)
 {
-    // The earlier installation's path is optional; every other one is required.
+    // The earlier installation's path is optional; every other one is
+    // required. The destination and the earlier path must name a folder
+    // wherever setup runs: a relative name would land inside the
+    // distribution folder.
+    const char* refusal = nullptr;
+    int field = ID_DESTINATION_PATH;
     if (settings.destination_path[0] == '\0') {
-        show_info(catalogue_text(msg_dest_empty));
-        os_SetFocus(control(dialog, ID_DESTINATION_PATH));
-        return false;
+        refusal = catalogue_text(msg_dest_empty);
+    } else if (!is_full_windows_path(settings.destination_path)) {
+        refusal = catalogue_text(msg_dest_not_full);
+    } else if (settings.existing_path[0] != '\0' && !is_full_windows_path(settings.existing_path)) {
+        refusal = catalogue_text(msg_existing_not_full);
+        field = ID_EXISTING_PATH;
     }
     for (const DataDirectory& directory : data_directories) {
-        if ((settings.*directory.path)[0] == '\0') {
-            show_info(catalogue_text(*directory.empty_message));
-            os_SetFocus(control(dialog, directory.control));
-            return false;
+        if (refusal == nullptr && (settings.*directory.path)[0] == '\0') {
+            refusal = catalogue_text(*directory.empty_message);
+            field = directory.control;
         }
+    }
+    if (refusal == nullptr)
+        return true;
+    show_info(refusal);
+    focus_field(dialog, field);
+    return false;
+}
+
+bool is_full_windows_path(const char* path)
+{
+    std::size_t rest = 0;
+    if (std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' && path[2] == '\\') {
+        rest = 3;
+    } else if (path[0] == '\\' && path[1] == '\\') {
+        // \\server\share: both named
+        const char* server = path + 2;
+        const char* share = std::strchr(server, '\\');
+        if (share == nullptr || share == server || share[1] == '\0' || share[1] == '\\')
+            return false;
+        rest = 2;
+    } else {
+#ifndef _WIN32
+        // Built natively (the tests), the host's paths from its root count too.
+        return path[0] == '/';
+#else
+        return false;
+#endif
+    }
+    for (const char* c = path + rest; *c != '\0'; ++c) {
+        if (static_cast<unsigned char>(*c) < 32 || std::strchr("<>:\"|?*", *c) != nullptr)
+            return false;
     }
     return true;
 }

@@ -15,6 +15,10 @@ void limit_path_fields(OsWindow dialog);
 void show_data_paths(OsWindow dialog);
 void enable_existing_path(OsWindow dialog, int state);
 bool validate_fields(OsWindow dialog);
+// A path that names a folder wherever the program runs: "X:\..." or
+// "\\server\share...", with no ':' after the drive and no character that
+// Windows forbids in names.
+bool is_full_windows_path(const char* path);
 void enable_carry_over(OsWindow dialog);
 
 // Completes a three-character path (d:x, \ab, ..\, abc) against the current

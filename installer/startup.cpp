@@ -29,6 +29,8 @@ constexpr int MODULE_PATH_SIZE = 512;
 constexpr int PLATFORM_VERSION_NT4 = 400;
 constexpr int WINDOW_POS_SIZE = 28;
 constexpr const char* PROFILE_APPLICATION = "Quellane ";  // the trailing blank belongs to it
+// One setup per user session: two at once would install into one folder together.
+constexpr const char* SETUP_INSTANCE_NAME = "QEL.Setup.Running";
 
 // Sets language_index and archive_file from the first archive present.
 bool choose_archive()
@@ -58,6 +60,16 @@ int dialog_for_language(int language)
     return dialog_resource_ids[1];
 }
 
+// False when another setup runs in this session: its dialog is brought to
+// the front instead, and this start ends without touching anything.
+bool first_setup_in_session()
+{
+    if (os_ClaimInstance(SETUP_INSTANCE_NAME) != 0)
+        return true;
+    os_ActivateInstanceWindow(SETUP_INSTANCE_NAME);
+    return false;
+}
+
 // Loads and runs the dialog of the run's language until it is dismissed;
 // false when it could not be shown (a missing template).
 bool run_install_dialog()
@@ -66,6 +78,7 @@ bool run_install_dialog()
                                         dialog_for_language(settings.language_index), nullptr);
     if (settings.dialog_window == nullptr)
         return false;
+    os_MarkInstanceWindow(settings.dialog_window, SETUP_INSTANCE_NAME);
     os_ProcessDlg(settings.dialog_window);
     os_DestroyWindow(settings.dialog_window);
     settings.dialog_window = nullptr;
@@ -123,7 +136,10 @@ int program_start(OsModule module_instance)
     os_Initialize(module_instance, ".", 0);
     enter_program_directory(module_instance);
 
-    if (!choose_archive()) {
+    if (!first_setup_in_session()) {
+        // Another setup runs: its dialog is in front now, and nothing was refused.
+        status = SETUP_EXIT_DONE;
+    } else if (!choose_archive()) {
         // No language is known yet: the message comes from the English column.
         show_error(catalogue_text(msg_no_files));
     } else if (is_nt_before_4()) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 
+#include "installer/catalogue.h"
 #include "installer/file_system.h"
 #include "installer/settings.h"
 #include "installer/setup_contract.h"
@@ -67,21 +68,43 @@ void text_window_destroyed()
 
 }  // namespace
 
+// The whole document, terminated, in a buffer of its own size; null when it
+// cannot be read. too_large tells a document the text window cannot hold.
+std::unique_ptr<char[]> read_document(const char* name, bool* too_large)
+{
+    *too_large = false;
+    // A directory of that name is no document (some systems open it).
+    File file(regular_file_exists(name) ? std::fopen(name, "rb") : nullptr);
+    if (!file || std::fseek(file.get(), 0, SEEK_END) != 0)
+        return nullptr;
+    long size = std::ftell(file.get());
+    if (size < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0)
+        return nullptr;
+    std::unique_ptr<char[]> text(size <= MAX_DOCUMENT_SIZE ? new (std::nothrow) char[size + 1] : nullptr);
+    if (!text) {
+        *too_large = true;
+        return nullptr;
+    }
+    std::size_t read = std::fread(text.get(), 1, static_cast<std::size_t>(size), file.get());
+    if (std::ferror(file.get()))
+        return nullptr;
+    // The text also ends at a zero byte inside it.
+    text[read] = '\0';
+    return text;
+}
+
 void show_documents()
 {
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[DOCUMENT_BUFFER_SIZE]);
-    if (!buffer)
-        return;
     for (const char* name : document_names) {
-        // A directory of that name is no document (some systems open it).
-        File file(regular_file_exists(name) ? std::fopen(name, "rb") : nullptr);
-        if (!file)
-            continue;
-        // One byte always stays zero: a longer document is cut, not left
-        // without its terminator. The text also ends at a zero byte inside it.
-        std::memset(buffer.get(), 0, DOCUMENT_BUFFER_SIZE);
-        std::fread(buffer.get(), 1, DOCUMENT_BUFFER_SIZE - 1, file.get());
-        show_text_window(buffer.get(), name);
+        bool too_large = false;
+        std::unique_ptr<char[]> text = read_document(name, &too_large);
+        if (text) {
+            show_text_window(text.get(), name);
+        } else if (too_large) {
+            char message[256];
+            std::snprintf(message, sizeof message, catalogue_text(msg_document_too_large), name);
+            show_error(message);
+        }
     }
 }
 
@@ -100,9 +123,12 @@ void show_text_window(const char* text, const char* title)
     int offset = step * text_windows_created;
     // Upward coordinates: the top edge ends up offset pixels below the
     // screen's top, the left edge as far from the left.
+    // Shown and activated: the newest window, on top, takes the keyboard.
     os_SetWinPos(window, 0, offset, screen_height / 4 - offset, screen_width * 3 / 4, screen_height * 3 / 4,
-                 OS_POS_MOVE_SIZE_SHOW);
-    os_SetWindowText(os_SubWin(window, TEXT_EDIT_ID), text);
+                 OS_POS_MOVE_SIZE_SHOW | OS_POS_ACTIVATE);
+    OsWindow edit = os_SubWin(window, TEXT_EDIT_ID);
+    os_SetWindowText(edit, text);
+    os_SetFocus(edit);
 }
 
 intptr_t text_window_proc(OsWindow window, uint32_t message, uintptr_t first, intptr_t second)
@@ -113,6 +139,10 @@ intptr_t text_window_proc(OsWindow window, uint32_t message, uintptr_t first, in
         return 0;
     case OS_RAW_SIZE:
         fit_edit(window);
+        return 0;
+    case OS_RAW_SETFOCUS:
+        // Activated by its title bar or from the task bar: the keys go to the text.
+        os_SetFocus(os_SubWin(window, TEXT_EDIT_ID));
         return 0;
     case OS_RAW_CLOSE:
         os_DestroyWindow(window);

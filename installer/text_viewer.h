@@ -5,7 +5,9 @@
 #include "installer/setup_contract.h"
 #include "windowlayer/os_layer.h"
 
-constexpr int DOCUMENT_BUFFER_SIZE = 16384;
+// The most a text window's edit holds (its limit is lifted to the system's);
+// a longer document is refused with a box rather than cut.
+constexpr long MAX_DOCUMENT_SIZE = 0x7FFFFFFE;
 constexpr int TEXT_EDIT_ID = 257;
 
 extern int text_windows_created;  // never decreases; also the cascade index

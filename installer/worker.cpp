@@ -62,6 +62,20 @@ int listed_entry_count()
     return count > MAX_TABLE_ENTRIES ? -1 : count;
 }
 
+// The abort box; when files were written, it names the folder where they
+// remain.
+void show_cancelled(bool files_written)
+{
+    char text[1024];
+    int used = std::snprintf(text, sizeof text, "%s", catalogue_text(msg_install_aborted));
+    if (files_written && used >= 0 && static_cast<std::size_t>(used) < sizeof text) {
+        char remain[PATH_SIZE + 128];
+        std::snprintf(remain, sizeof remain, catalogue_text(msg_files_remain), install_choices.destination_path);
+        std::snprintf(text + used, sizeof text - used, "\r\r%s", remain);
+    }
+    show_info(text);
+}
+
 // Lists the archive and extracts its entries; false when the installation
 // failed or was cancelled (the box is shown here).
 bool extract_all_entries()
@@ -71,10 +85,14 @@ bool extract_all_entries()
     int count = result == RC_OK ? listed_entry_count() : -1;
     // A damaged archive must not replace half of an earlier installation:
     // every entry is decoded and checked before the first file is written.
-    if (count >= 0 && test_archive() != RC_OK)
-        count = -1;
+    if (count >= 0) {
+        show_status(catalogue_text(msg_status_checking));
+        if (test_archive() != RC_OK)
+            count = -1;
+    }
     if (count < 0)
         settings.install_failed = 1;
+    int extracted = 0;
     uint64_t total = 0;
     for (int i = 0; i < count; ++i)
         total += entry_table.sizes[i];
@@ -94,6 +112,7 @@ bool extract_all_entries()
             settings.install_failed = 1;
             break;
         }
+        ++extracted;
         installed_bytes += entry_table.sizes[i];
         send_progress(progress_percent(installed_bytes, total));
     }
@@ -103,7 +122,7 @@ bool extract_all_entries()
     }
     if (settings.cancel_requested) {
         settings.install_outcome = OUTCOME_CANCELLED;
-        show_info(catalogue_text(msg_install_aborted));
+        show_cancelled(extracted > 0);
         return false;
     }
     return true;

@@ -25,6 +25,7 @@ struct DialogControl {
     ControlKind kind;
     int16_t x, y, width, height;           // dialog units, y downward from the top
     int16_t german_width;                  // 0: the same as the other languages
+    int16_t french_x, french_width;        // 0: the same as English (French labels need room)
     const char* text[LANGUAGE_COUNT];      // code page 850; null: no text
 };
 
@@ -45,7 +46,9 @@ extern const DialogTemplate dialog_templates[DIALOG_TEMPLATE_COUNT];
 
 // The template with this resource id, or null when there is none.
 const DialogTemplate* find_dialog_template(int resource_id);
-// The control's width in the template's language (German widens three boxes).
+// The control's place and width in the template's language (German widens
+// three boxes; French widens the data-path labels and narrows their fields).
+int control_x(const DialogControl& control, int language);
 int control_width(const DialogControl& control, int language);
 // The control's text in the language, or "" when it has none.
 const char* control_text(const DialogControl& control, int language);

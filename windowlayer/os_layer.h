@@ -19,6 +19,7 @@ enum : uint32_t {
     OS_RAW_CREATE = 1,
     OS_RAW_DESTROY = 2,
     OS_RAW_SIZE = 5,
+    OS_RAW_SETFOCUS = 7,
     OS_RAW_PAINT = 15,
     OS_RAW_CLOSE = 16,
     OS_RAW_INITDIALOG = 0x0110,
@@ -69,7 +70,8 @@ struct OsFindRecord {
 constexpr uint32_t OS_FIND_DIRECTORY = 8;
 
 // os_SetWinPos orders and flags.
-enum : int32_t { OS_ORDER_TOP = 3, OS_POS_MOVE_SIZE = 3, OS_POS_MOVE_SIZE_SHOW = 11, OS_POS_SHOW_ACTIVATE = 136 };
+enum : int32_t { OS_ORDER_TOP = 3, OS_POS_MOVE_SIZE = 3, OS_POS_MOVE_SIZE_SHOW = 11, OS_POS_ACTIVATE = 0x80,
+                 OS_POS_SHOW_ACTIVATE = 136 };
 
 // System values.
 enum : int32_t {
@@ -106,6 +108,9 @@ int os_EnableWindow(OsWindow window, int state);
 int os_ShowWindow(OsWindow window, int state);
 int os_IsWindowEnabled(OsWindow window);
 int os_SetFocus(OsWindow window);
+// Selects the characters from start to end of an edit (end -1: to the end of
+// its text); start equal to end puts the caret there.
+int os_SelectText(OsWindow edit, int start, int end);
 int os_ContrlMgr(OsWindow edit, int reserved, int limit, int also_reserved);  // text limit; reserved: 0
 int os_SetFontNameSize(OsWindow window, const char* font); // "8.Courier"
 int os_QueryWinPos(OsWindow window, OsWinPos* position);
@@ -147,5 +152,12 @@ int os_QueryCWD(char* buffer, int size);
 OsModule os_LoadModule(const char* file_name);
 int os_FreeModule(OsModule module);
 int os_FileFindMgr(int operation, OsFindRecord* record);  // 0 first, 1 next, 2 end; 0 = found
+// One running copy per user session. os_ClaimInstance: 1 when this process
+// now holds the named claim (kept until the process ends), 0 when another
+// process holds it. The holder marks its main window; a later start brings
+// that window (or the box it shows) to the front.
+int os_ClaimInstance(const char* name);
+int os_MarkInstanceWindow(OsWindow window, const char* name);
+int os_ActivateInstanceWindow(const char* name);  // 1 when found
 int os_QueryModulePath(OsModule module, char* buffer, int size);  // the program's own path
 void _os_AssertMsg(const char* expression, const char* source_file, int line);

@@ -98,7 +98,6 @@ TEST_F(CatalogueTest, TextsThatMustMatchByteForByte)
         {&msg_title_error, 1, "Fehler"},
         {&msg_title_error, 2, "Erreur"},
         {&msg_title_info, 1, "Information"},
-        {&msg_isdn_note, 2, "<to translate>!!!"},
         {&msg_order_from, 0, "Order from "},
         {&msg_order_from, 2, "Commande de la part de "},
         {&msg_folder_name, 1, "QEL f\x81r Windows%s"},
@@ -112,6 +111,19 @@ TEST_F(CatalogueTest, TextsThatMustMatchByteForByte)
     };
     for (const Exact& row : exact)
         EXPECT_STREQ(row.row->text[row.language], row.text);
+}
+
+// What a user reads must be a translation, not a placeholder, and a French
+// user is warned of losing the settings as the others are.
+TEST_F(CatalogueTest, FrenchTextsAreTranslatedAndComplete)
+{
+    std::string isdn = msg_isdn_note.text[2];
+    EXPECT_EQ(isdn.find("to translate"), std::string::npos);
+    EXPECT_NE(isdn.find("RNIS"), std::string::npos);
+    std::string english = msg_isdn_note.text[0];
+    std::string address = english.substr(english.rfind(' ') + 1);
+    EXPECT_EQ(isdn.substr(isdn.size() - address.size()), address);
+    EXPECT_NE(std::string(msg_overwrite_options.text[2]).find("seront perdus"), std::string::npos);
 }
 
 TEST_F(CatalogueTest, IsdnNoteEndsWithTheSameAddressInEnglishAndGerman)

@@ -297,6 +297,91 @@ TEST_F(DialogTest, NoEarlierFilesGiveTheDefaultDirectories)
     EXPECT_EQ(text(ID_DOWNLOAD_PATH), "d:\\new\\DOWNLOAD");
 }
 
+// --- Typing ------------------------------------------------------------------------------
+
+// After the program sets a field's text in its change handling (the
+// completion of three characters), the caret stands at the end, so the next
+// typed character follows what was typed.
+TEST_F(DialogTest, CaretStaysAtTheEndWhenTheProgramSetsAFieldsText)
+{
+    open_dialog();
+    for (int id : {ID_DESTINATION_PATH, ID_EXISTING_PATH}) {
+        if (id == ID_EXISTING_PATH)
+            headless_click(dialog, ID_ALREADY_INSTALLED);
+        clear(id);
+        type(id, "QEL");
+        ASSERT_EQ(text(id), "C:\\SETUP\\QEL\\QEL");
+        int start = -2, end = -2;
+        headless_selection(os_SubWin(dialog, id), &start, &end);
+        EXPECT_EQ(start, static_cast<int>(text(id).size())) << id;
+        EXPECT_EQ(end, start) << id;
+    }
+}
+
+// A field the dialog focuses at the start holds a path of the program's
+// choosing: all of it is selected, so typing replaces it.
+TEST_F(DialogTest, FieldFocusedAtTheStartHasItsTextSelected)
+{
+    earlier_installation("QPA3.07\n");
+    open_dialog();
+    ASSERT_EQ(focus_id(), ID_DESTINATION_PATH);
+    ASSERT_FALSE(text(ID_DESTINATION_PATH).empty());
+    int start = -2, end = -2;
+    headless_selection(os_SubWin(dialog, ID_DESTINATION_PATH), &start, &end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, -1);
+}
+
+TEST_F(DialogTest, OnlyFullWindowsPathsAreFull)
+{
+    struct Case {
+        const char* path;
+        bool full;
+    };
+    const Case cases[] = {
+        {"C:\\QEL", true},          {"c:\\", true},          {"\\\\server\\share", true},
+        {"\\\\server\\share\\QEL", true}, {"KBZ:\\QEL", false}, {"C:\\QEL\\KBZ:", false},
+        {"QEL", false},             {"C:QEL", false},          {"\\QEL", false},
+        {"\\\\server", false},      {"\\\\\\share", false},   {"\\\\server\\", false},
+        {"1:\\QEL", false},         {"C:\\Q?L", false},        {"C:\\Q*L", false},
+        {"C:\\Q\"L", false},        {"C:\\Q<L", false},        {"C:\\Q|L", false},
+        {"C:\\Q\tL", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(is_full_windows_path(c.path), c.full) << c.path;
+}
+
+// A destination or earlier path that is not a full path is refused with its
+// box and gets the focus, as an empty one does.
+TEST_F(DialogTest, ValidationRefusesPathsThatAreNotFull)
+{
+    struct Case {
+        const char* existing;
+        const char* destination;
+        const CatalogueRow* message;
+        int focus;
+    };
+    const Case cases[] = {
+        {"", "KBZ:\\QEL", &msg_dest_not_full, ID_DESTINATION_PATH},
+        {"", "C:\\SETUP\\QEL\\KBZ:", &msg_dest_not_full, ID_DESTINATION_PATH},
+        {"qel-kb", "C:\\NEW", &msg_existing_not_full, ID_EXISTING_PATH},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        settings.already_installed = 1;
+        open_dialog();
+        set_text(ID_EXISTING_PATH, c.existing);
+        set_text(ID_DESTINATION_PATH, c.destination);
+        press(ID_INSTALL);
+        auto boxes = headless_boxes();
+        ASSERT_EQ(boxes.size(), 1u) << c.destination;
+        EXPECT_EQ(boxes[0].text, c.message->text[0]);
+        EXPECT_EQ(boxes[0].style, 40);
+        EXPECT_EQ(focus_id(), c.focus);
+        EXPECT_EQ(headless_counters().threads_started, 0);
+    }
+}
+
 // --- Install ---------------------------------------------------------------------------------
 
 TEST_F(DialogTest, ValidationNamesTheFirstEmptyFieldAndFocusesIt)
@@ -371,7 +456,13 @@ TEST_F(DialogTest, InstallStartsOneWorkerOnTheValidatedChoices)
     press(ID_INSTALL);
     EXPECT_EQ(settings.worker_started, 1);
     EXPECT_FALSE(enabled(ID_INSTALL));
-    EXPECT_EQ(focus_id(), ID_DESTINATION_PATH);
+    // Nothing typed or checked counts from here on: the choices are locked.
+    for (int id : {ID_ALREADY_INSTALLED, ID_EXISTING_PATH, ID_DESTINATION_PATH, ID_COPY_OPTIONS,
+                   ID_COPY_PHONE_BOOK, ID_COPY_SCRIPTS, ID_LOG_PATH, ID_OPTIONS_PATH, ID_SCRIPT_PATH,
+                   ID_UPLOAD_PATH, ID_DOWNLOAD_PATH})
+        EXPECT_FALSE(enabled(id)) << id;
+    EXPECT_TRUE(enabled(ID_CANCEL));
+    EXPECT_EQ(focus_id(), ID_CANCEL);
     EXPECT_STREQ(install_choices.destination_path, destination.c_str());
     set_text(ID_DESTINATION_PATH, "d:\\elsewhere");  // edits during the run change nothing
     press(ID_INSTALL);                              // nor does a second Install
@@ -399,14 +490,78 @@ TEST_F(DialogTest, CancelOrCloseBeforeInstallEndsTheDialog)
     }
 }
 
-TEST_F(DialogTest, CancelWhileTheWorkerRunsOnlyAsksItToStop)
+// Cancel, Esc (which the system turns into Cancel) and close during the run
+// ask first, No being the default; only Yes asks the worker to stop, and the
+// dialog stays until the worker's end message.
+TEST_F(DialogTest, CancelWhileTheWorkerRunsAsksFirst)
+{
+    struct Case {
+        bool use_close;
+        int answer;
+        int cancel_requested;
+    };
+    const Case cases[] = {{false, 0, 0}, {false, 1, 1}, {true, 0, 0}, {true, 1, 1}};
+    for (const Case& c : cases) {
+        SetUp();
+        settings.language_index = 1;
+        open_dialog(101);
+        settings.worker_started = 1;
+        headless_queue_answer(c.answer);
+        if (c.use_close)
+            headless_close(dialog);
+        else
+            press(ID_CANCEL);
+        auto boxes = headless_boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, msg_confirm_cancel.text[1]);
+        EXPECT_EQ(boxes[0].owner, dialog);
+        EXPECT_EQ(boxes[0].style, 0x11 | 0x80 | 0x100);   // a warning question, No the default
+        EXPECT_EQ(settings.cancel_requested, c.cancel_requested);
+        EXPECT_EQ(headless_pending_posts(), 0);
+        EXPECT_FALSE(headless_is_dismissed(dialog));
+    }
+}
+
+// After the worker's end message nothing is left to cancel: no question.
+TEST_F(DialogTest, CancelAfterTheRunActsAtOnce)
 {
     open_dialog();
     settings.worker_started = 1;
+    headless_queue_answer(0);                 // no to the documents
+    os_PostMsg(dialog, OS_MSG_PROGRESS, 0, 0);
+    headless_pump();
+    int boxes = headless_box_count();
     press(ID_CANCEL);
+    EXPECT_EQ(headless_box_count(), boxes);
     EXPECT_EQ(settings.cancel_requested, 1);
-    EXPECT_EQ(headless_pending_posts(), 0);
-    EXPECT_FALSE(headless_is_dismissed(dialog));
+}
+
+OsWindow question_dialog = nullptr;
+
+// The worker ends while the user still reads the cancel question: its end
+// message arrives inside the question's own message loop.
+int answer_yes_after_the_run_ended(OsWindow, const char*, const char* text, int)
+{
+    if (std::strcmp(text, msg_confirm_cancel.text[0]) == 0) {
+        os_PostMsg(question_dialog, OS_MSG_PROGRESS, 0, 0);
+        headless_pump();
+    }
+    return 1;
+}
+
+TEST_F(DialogTest, AnInstallationThatEndedDuringTheQuestionIsNotCancelled)
+{
+    open_dialog();
+    question_dialog = dialog;
+    settings.worker_started = 1;
+    headless_set_box_handler(answer_yes_after_the_run_ended);
+    press(ID_CANCEL);
+    auto boxes = headless_boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, msg_confirm_cancel.text[0]);
+    EXPECT_EQ(boxes[1].text, msg_read_docs.text[0]);   // asked once the question is gone
+    EXPECT_EQ(settings.cancel_requested, 0);
+    EXPECT_TRUE(headless_is_dismissed(dialog));        // no documents beside the program
 }
 
 TEST_F(DialogTest, EndOfRunOffersTheDocuments)
@@ -440,6 +595,7 @@ TEST_F(DialogTest, EndOfRunOffersTheDocuments)
         if (!c.dismissed) {
             auto windows = headless_top_windows("ShowTextWindow");
             ASSERT_EQ(windows.size(), 1u);
+            EXPECT_FALSE(os_IsWindowEnabled(dialog));   // behind the documents, it takes no keys
             headless_close(windows[0]);
             EXPECT_TRUE(headless_is_dismissed(dialog));
         }

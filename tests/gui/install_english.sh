@@ -8,7 +8,8 @@
 #    boxes come in order;
 # 2. a second run over the first: one question for the option files, one for
 #    PHONEBK, backups STANDARD.0PA and PHONEB0, and the backups box;
-# 3. Cancel during the extraction: the aborted box, fewer files, the end.
+# 3. Cancel during the extraction: the question, Yes, the aborted box naming
+#    the folder, fewer files, the end.
 # Arguments: BUILD_DIR (the Windows tree) SOURCE_DIR.
 source "$(dirname "$0")/lib/common.bash"
 gui_begin install_english "$1" "$2"
@@ -114,8 +115,10 @@ drive - >/dev/null <<EOF
 click "$dialog" 1
 click "$dialog" 2
 EOF
+line=$(drive_until 60 answer yes)
+check_equal "cancel asks first" "BOX title=Information text=Do you really want to cancel the installation?^M^MThe files replaced so far stay replaced, and QEL stays incompletely installed until you run setup again." "$line"
 line=$(drive_until 60 answer ok)
-check_equal "aborted box" "BOX title=Information text=Installation aborted - QEL wasn't installed successfully!" "$line"
+check_equal "aborted box" "BOX title=Information text=Installation aborted - QEL wasn't installed successfully!^M^MThe files installed so far remain in C:\GUI-CANCEL" "$line"
 end_status; check_equal "cancelled run ends with 3" "3" "$status"
 count=$(find "$drive_c/GUI-CANCEL" -name 'FILE*.DAT' 2>/dev/null | wc -l)
 if [ "$count" -lt 200 ]; then pass "extraction stopped ($count of 200 bulk files)"; else fail "all 200 bulk files extracted"; fi

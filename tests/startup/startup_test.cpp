@@ -134,6 +134,19 @@ TEST_F(StartupTest, NoArchiveShowsTheEnglishErrorAndNoDialog)
     EXPECT_EQ(counters.shutdown_calls, 1);
 }
 
+// A second setup in the session brings the first one's dialog to the front
+// and ends with 0: no box, no dialog of its own.
+TEST_F(StartupTest, ASecondSetupEndsAndLeavesTheFirst)
+{
+    lay_out({"INSTALL.FIL"});
+    headless_claim_elsewhere("QEL.Setup.Running");
+    EXPECT_EQ(program_start(nullptr), 0);
+    EXPECT_EQ(seen.shown, 0);
+    EXPECT_EQ(headless_box_count(), 0);
+    EXPECT_EQ(headless_instance_activations(), 1);
+    EXPECT_EQ(headless_counters().shutdown_calls, 1);
+}
+
 TEST_F(StartupTest, OnlyWindowsNtBefore400IsRefused)
 {
     struct Case {

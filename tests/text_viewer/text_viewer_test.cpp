@@ -95,19 +95,22 @@ TEST_F(TextViewerTest, ClosingTheLastWindowDismissesTheDialog)
     EXPECT_EQ(text_windows_created, 2);  // never lowered
 }
 
-TEST_F(TextViewerTest, TextEndsAtAZeroByteAndLongDocumentsStayTerminated)
+// A document is shown whole, however long (DEVELOP.DOC of 40 KB was once cut
+// at 16 KB mid-line); the text ends at a zero byte.
+TEST_F(TextViewerTest, TextEndsAtAZeroByteAndLongDocumentsAreShownWhole)
 {
     struct Case {
         const char* name;
         std::string contents;
         std::string shown;
     };
-    std::string exact(DOCUMENT_BUFFER_SIZE, 'a');
-    std::string longer(DOCUMENT_BUFFER_SIZE + 100, 'b');
+    std::string exact(16384, 'a');
+    std::string longer(40000, 'b');
+    longer += "the last line\r\n";
     const Case cases[] = {
         {"DEVELOP.DOC", std::string("before\0after", 12), "before"},
-        {"VERSIONS.DOC", exact, exact.substr(0, DOCUMENT_BUFFER_SIZE - 1)},
-        {"PROBLEMS.DOC", longer, longer.substr(0, DOCUMENT_BUFFER_SIZE - 1)},
+        {"VERSIONS.DOC", exact, exact},
+        {"PROBLEMS.DOC", longer, longer},
         {"ISDN.DOC", "\x84\x94\x81 bytes as they are\r\n", "\x84\x94\x81 bytes as they are\r\n"},
     };
     for (const Case& c : cases)
@@ -119,6 +122,21 @@ TEST_F(TextViewerTest, TextEndsAtAZeroByteAndLongDocumentsStayTerminated)
         EXPECT_EQ(headless_text(shown[i]), cases[i].name);
         EXPECT_EQ(edit_text(shown[i]), cases[i].shown) << cases[i].name;
     }
+}
+
+// The keys reach the text: the newest window's text has the focus when the
+// documents open, and a window that gets the focus hands it to its text.
+TEST_F(TextViewerTest, TheTextTakesTheKeyboardFocus)
+{
+    scratch.write("DEVELOP.DOC", "develop");
+    scratch.write("README.DOC", "read me");
+    show_documents();
+    auto shown = windows();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(headless_focus(), os_SubWin(shown[1], TEXT_EDIT_ID));
+    os_SetFocus(shown[0]);
+    os_SendMsg(shown[0], OS_RAW_SETFOCUS, 0, 0);
+    EXPECT_EQ(headless_focus(), os_SubWin(shown[0], TEXT_EDIT_ID));
 }
 
 TEST_F(TextViewerTest, NoDocumentOpensNoWindow)

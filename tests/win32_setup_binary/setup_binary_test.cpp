@@ -91,6 +91,8 @@ TEST(SetupBinary, ManifestRunsAsInvokerOnEveryWindowsFromVista)
         // The dialog keeps its classic look: no common controls version 6.
         {"no visual styles", "Microsoft.Windows.Common-Controls", false},
         {"no other level", "requireAdministrator", false},
+        // Drawn at the system's DPI, not stretched into a blur.
+        {"system-DPI aware", ">true</dpiAware>", true},
     };
     for (const Part& part : parts)
         EXPECT_EQ(manifest.find(part.text) != std::string::npos, part.present) << part.what << "\n" << manifest;

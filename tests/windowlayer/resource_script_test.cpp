@@ -165,7 +165,7 @@ TEST(ResourceScript, DialogTemplatesMatchTheTable)
             SCOPED_TRACE(expected.id);
             EXPECT_EQ(actual.keyword, keyword_of(expected.kind));
             EXPECT_EQ(actual.id, expected.id);
-            EXPECT_EQ(actual.x, expected.x);
+            EXPECT_EQ(actual.x, control_x(expected, layout.language));
             EXPECT_EQ(actual.y, expected.y);
             EXPECT_EQ(actual.width, control_width(expected, layout.language));
             EXPECT_EQ(actual.height, expected.height);

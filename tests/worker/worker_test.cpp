@@ -219,7 +219,10 @@ TEST_F(WorkerTest, CancelAfterThirdOfTenEntries)
     EXPECT_EQ(progress_values.size(), 3u);
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(exists(root / "QEL" / ("FILE" + std::to_string(i) + ".DAT")), i < 3) << i;
-    EXPECT_EQ(box_texts(), std::vector<std::string>{catalogue_text(msg_install_aborted)});
+    // The box names the folder where the files written so far remain.
+    std::string expected = std::string(catalogue_text(msg_install_aborted)) +
+                           "\r\rThe files installed so far remain in " + install_choices.destination_path;
+    EXPECT_EQ(box_texts(), std::vector<std::string>{expected});
     EXPECT_EQ(settings.install_outcome, OUTCOME_CANCELLED);
     EXPECT_FALSE(exists(root / "xdg" / "applications" / "QEL for Windows NT")) << "no shortcuts";
     EXPECT_EQ(headless_pending_posts(), 1);

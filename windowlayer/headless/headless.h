@@ -105,6 +105,12 @@ void headless_set_module_path(const char* path);
 // os_LoadModule finds only libraries made present here (case-insensitive).
 void headless_set_module_present(const char* file_name, bool present);
 
+// --- One copy per session ----------------------------------------------------------
+// Another process holds this claim: os_ClaimInstance of the name answers 0.
+void headless_claim_elsewhere(const char* name);
+// os_ActivateInstanceWindow calls that found a marked window of another process.
+int headless_instance_activations();
+
 // --- Threads and messages ----------------------------------------------------------
 void headless_join_threads();
 int headless_running_threads();
@@ -130,6 +136,9 @@ bool headless_is_dismissed(OsWindow dialog);
 int headless_dismiss_result(OsWindow dialog);
 OsWindow headless_focus();
 int headless_text_limit(OsWindow window);          // 0: no limit set
+// An edit's selection (caret when both are equal); the end -1 stands for the
+// end of the text. Setting a text puts the caret before it, as Windows does.
+void headless_selection(OsWindow window, int* start, int* end);
 std::string headless_font(OsWindow window);        // as given to os_SetFontNameSize
 bool headless_is_read_only(OsWindow window);
 bool headless_is_centred(OsWindow window);         // os_CenterWinOverWin was applied

@@ -26,6 +26,7 @@ struct HeadlessWindow {
     std::string text;
     std::string font;
     int text_limit = 0;
+    int selection_start = 0, selection_end = 0;   // edits: -1 as end means the end of the text
     bool checked = false;
     bool enabled = true;
     bool visible = false;
@@ -91,6 +92,9 @@ struct HeadlessLayer {
     std::vector<std::thread> threads;
     std::atomic<int> running_threads{0};
     HeadlessWindow* focus = nullptr;
+    std::vector<std::string> instance_claims;     // claims held by other processes or this one
+    std::vector<std::string> own_claims;
+    int instance_activations = 0;
     HeadlessCounters counters = {};
 
     // A test that never joined its threads must not end in std::terminate:

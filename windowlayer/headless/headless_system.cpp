@@ -135,6 +135,63 @@ void headless_reset()
     headless.module_path.clear();
     headless.modules_present.clear();
     headless.counters = HeadlessCounters{};
+    headless.instance_claims.clear();
+    headless.own_claims.clear();
+    headless.instance_activations = 0;
+}
+
+// --- One copy per session ------------------------------------------------------------------
+
+namespace {
+
+bool holds(const std::vector<std::string>& claims, const char* name)
+{
+    for (const std::string& claim : claims) {
+        if (claim == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+int os_ClaimInstance(const char* name)
+{
+    HeadlessGuard guard(headless.lock);
+    if (name == nullptr || holds(headless.instance_claims, name) || holds(headless.own_claims, name)) {
+        return 0;
+    }
+    headless.own_claims.emplace_back(name);
+    return 1;
+}
+
+int os_MarkInstanceWindow(OsWindow window, const char* name)
+{
+    HeadlessGuard guard(headless.lock);
+    return name != nullptr && find_window(window) != nullptr ? 1 : 0;
+}
+
+int os_ActivateInstanceWindow(const char* name)
+{
+    HeadlessGuard guard(headless.lock);
+    if (name == nullptr || !holds(headless.instance_claims, name)) {
+        return 0;
+    }
+    headless.instance_activations++;
+    return 1;
+}
+
+void headless_claim_elsewhere(const char* name)
+{
+    HeadlessGuard guard(headless.lock);
+    headless.instance_claims.emplace_back(name);
+}
+
+int headless_instance_activations()
+{
+    HeadlessGuard guard(headless.lock);
+    return headless.instance_activations;
 }
 
 HeadlessCounters headless_counters()

@@ -92,7 +92,7 @@ HeadlessWindow* add_control(HeadlessWindow* dialog, const DialogControl& control
     if (control.kind == ControlKind::PICTURE) {
         picture_size(control.id, &window->width, &window->height);
     }
-    window->x = horizontal_pixels(control.x);
+    window->x = horizontal_pixels(control_x(control, language));
     window->y = dialog->client_height - vertical_pixels(control.y) - window->height;
     window->client_width = window->width;
     window->client_height = window->height;
@@ -391,6 +391,8 @@ int os_SetWindowText(OsWindow handle, const char* text)
             return 0;
         }
         window->text = text != nullptr ? text : "";
+        window->selection_start = 0;
+        window->selection_end = 0;
         notify = is_edit(window);
     }
     // An edit reports every change, also one made by the program, before the
@@ -474,6 +476,26 @@ int os_SetFocus(OsWindow handle)
     }
     headless.focus = window;
     return 1;
+}
+
+int os_SelectText(OsWindow handle, int start, int end)
+{
+    HeadlessGuard guard(headless.lock);
+    HeadlessWindow* window = find_window(handle);
+    if (window == nullptr || !is_edit(window)) {
+        return 0;
+    }
+    window->selection_start = start;
+    window->selection_end = end;
+    return 1;
+}
+
+void headless_selection(OsWindow handle, int* start, int* end)
+{
+    HeadlessGuard guard(headless.lock);
+    HeadlessWindow* window = find_window(handle);
+    *start = window != nullptr ? window->selection_start : 0;
+    *end = window != nullptr ? window->selection_end : 0;
 }
 
 int os_ContrlMgr(OsWindow edit, int, int limit, int)
@@ -782,6 +804,7 @@ bool headless_type_text(OsWindow dialog, int id, const char* text)
                 continue;   // the edit beeps and keeps its text
             }
             control->text.push_back(*next);
+            control->selection_start = control->selection_end = static_cast<int>(control->text.size());
         }
         notify_edit_change(edit);
     }

@@ -71,6 +71,28 @@ INT_PTR CALLBACK dialog_thunk(HWND dialog, UINT message, WPARAM first, LPARAM se
     return TRUE;
 }
 
+// Keeps a top-level window inside the work area of the screen: a window
+// larger than it shrinks to fit when shrinking is allowed; one that cannot
+// shrink keeps its right edge (and with it the close button) on the screen.
+void keep_in_work_area(RECT& area, bool may_shrink)
+{
+    RECT work = {};
+    if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
+        return;
+    }
+    LONG width = area.right - area.left, height = area.bottom - area.top;
+    if (may_shrink) {
+        width = width < work.right - work.left ? width : work.right - work.left;
+        height = height < work.bottom - work.top ? height : work.bottom - work.top;
+    }
+    LONG left = area.left, top = area.top;
+    left = left + width > work.right ? work.right - width : left;
+    top = top + height > work.bottom ? work.bottom - height : top;
+    left = left < work.left && width <= work.right - work.left ? work.left : left;
+    top = top < work.top ? work.top : top;
+    area = RECT{left, top, left + width, top + height};
+}
+
 constexpr int32_t SWP_LAYER_SIZE = 1, SWP_LAYER_MOVE = 2, SWP_LAYER_ZORDER = 4, SWP_LAYER_SHOW = 8,
                   SWP_LAYER_HIDE = 0x10, SWP_LAYER_ACTIVATE = 0x80;
 
@@ -120,6 +142,12 @@ OsWindow os_LoadDlg(OsWindow, OsWindow owner, OsWindowProc procedure, OsModule m
         return nullptr;   // missing template or control class: the record was never attached
     }
     record.release();     // owned by the dialog now, freed on its last message
+    // The program's icon in the title bar and the task bar, as its other windows have.
+    HICON icon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+    if (icon != nullptr) {
+        SendMessageW(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+        SendMessageW(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    }
     return dialog;
 }
 
@@ -262,6 +290,16 @@ int os_SetFocus(OsWindow window)
     return SetFocus(to_window(window)) != nullptr || GetFocus() == to_window(window) ? 1 : 0;
 }
 
+int os_SelectText(OsWindow edit, int start, int end)
+{
+    HWND handle = to_window(edit);
+    if (!is_edit_window(handle)) {
+        return 0;
+    }
+    SendMessageW(handle, EM_SETSEL, static_cast<WPARAM>(start), static_cast<LPARAM>(end));
+    return 1;
+}
+
 int os_ContrlMgr(OsWindow edit, int, int limit, int)
 {
     HWND handle = to_window(edit);
@@ -343,6 +381,13 @@ int os_SetWinPos(OsWindow window, int, int x, int y, int width, int height, int 
     int left = (flags & SWP_LAYER_MOVE) ? x : now.x;
     if (!(flags & (SWP_LAYER_MOVE | SWP_LAYER_SIZE))) {
         win32_flags |= SWP_NOMOVE;
+    } else if (!(GetWindowLongW(handle, GWL_STYLE) & WS_CHILD)) {
+        RECT area = {left, top, left + ((flags & SWP_LAYER_SIZE) ? width : now.width), top + final_height};
+        keep_in_work_area(area, (flags & SWP_LAYER_SIZE) != 0);
+        left = area.left;
+        top = area.top;
+        width = area.right - area.left;
+        height = area.bottom - area.top;
     }
     return SetWindowPos(handle, HWND_TOP, left, top, width, height, win32_flags) ? 1 : 0;
 }
@@ -381,7 +426,9 @@ int os_CenterWinOverWin(OsWindow over, OsWindow window, int)
     int width = area.right - area.left, height = area.bottom - area.top;
     int left = base.left + (base.right - base.left - width) / 2;
     int top = base.top + (base.bottom - base.top - height) / 2;
-    return SetWindowPos(handle, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE) ? 1 : 0;
+    RECT placed = {left, top, left + width, top + height};
+    keep_in_work_area(placed, false);
+    return SetWindowPos(handle, nullptr, placed.left, placed.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE) ? 1 : 0;
 }
 
 // --- Messages and message boxes ------------------------------------------------------------------
@@ -396,13 +443,15 @@ intptr_t os_SendMsg(OsWindow window, uint32_t message, uintptr_t first, intptr_t
     return SendMessageW(to_window(window), message, first, second);
 }
 
-// Styles: 0x11 asks yes or no (question icon), +0x80 makes it a warning;
+// Styles: 0x11 asks yes or no (question icon), +0x80 makes it a warning,
+// +0x100 makes No the default button;
 // 36 is an error and 40 an information box with OK. Answer 1 is yes (or OK).
 int os_MessageBox(OsWindow owner, const char* title, const char* text, int style)
 {
     UINT type = MB_OK;
     if ((style & 0x11) == 0x11) {
         type = MB_YESNO | ((style & 0x80) ? MB_ICONWARNING : MB_ICONQUESTION);
+        type |= (style & 0x100) ? MB_DEFBUTTON2 : 0;
     } else if (style & 0x80) {
         type = MB_OK | MB_ICONWARNING;
     } else if (style & 0x04) {

@@ -22,6 +22,17 @@
 //   type WINDOW ID TEXT           types TEXT at the end of edit ID, one character
 //                                 at a time (each one notifies the program)
 //   clear WINDOW ID               selects all of edit ID and deletes it
+//   keys WINDOW KEYS              keys as the keyboard gives them, to whatever
+//                                 control of WINDOW's thread has the focus
+//                                 (the caret is left where it is): characters,
+//                                 and {TAB} {ESC} {ENTER} {PGDN} {END} {ALT+x}
+//   fits WINDOW                   FIT lines: for every label, check box and
+//                                 button, the width its text needs in the
+//                                 dialog's font ("MS Sans Serif", 8 points at the
+//                                 screen's DPI) and the width it has; fails when
+//                                 one does not fit
+//   activate WINDOW               brings the window to the front, as a click on
+//                                 its title bar does
 //   click WINDOW ID               clicks button or checkbox ID (fails: DISABLED)
 //   close WINDOW                  sends the close message
 //   box [TIMEOUT]                 waits for a message box: BOX line, left open
@@ -398,6 +409,126 @@ int command_type(const Words& words)
     return 0;
 }
 
+// The control that has the keyboard focus in the thread of words[1]'s window.
+HWND focus_of(const Words& words)
+{
+    HWND window = named_window(words);
+    if (window == nullptr) {
+        return nullptr;
+    }
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info)) {
+        return nullptr;
+    }
+    return info.hwndFocus;
+}
+
+struct NamedKey {
+    const wchar_t* name;
+    UINT key;
+};
+constexpr NamedKey named_keys[] = {{L"TAB", VK_TAB}, {L"ESC", VK_ESCAPE}, {L"ENTER", VK_RETURN},
+                                   {L"PGDN", VK_NEXT}, {L"END", VK_END}};
+
+// One key, posted as the keyboard driver would queue it, to the control that
+// has the focus at that moment; the program's own loop then handles it
+// (dialog keys, access keys) as it handles typed ones.
+bool post_key(const Words& words, const std::wstring& token)
+{
+    HWND focus = focus_of(words);
+    if (focus == nullptr) {
+        return false;
+    }
+    if (token.size() == 1) {
+        post_and_settle(focus, WM_CHAR, token[0], 1);
+        return true;
+    }
+    if (token.compare(0, 4, L"ALT+") == 0 && token.size() == 5) {
+        post_and_settle(focus, WM_SYSCHAR, towlower(token[4]), 1 | (1 << 29));
+        return true;
+    }
+    for (const NamedKey& named : named_keys) {
+        if (token == named.name) {
+            PostMessageW(focus, WM_KEYDOWN, named.key, 1);
+            post_and_settle(focus, WM_KEYUP, named.key, 1 | (3u << 30));
+            return true;
+        }
+    }
+    return false;
+}
+
+int command_keys(const Words& words)
+{
+    const std::wstring& keys = words[2];
+    for (size_t at = 0; at < keys.size();) {
+        std::wstring token(1, keys[at]);
+        size_t close = keys[at] == L'{' ? keys.find(L'}', at) : std::wstring::npos;
+        if (close != std::wstring::npos) {
+            token = keys.substr(at + 1, close - at - 1);
+            at = close + 1;
+        } else {
+            ++at;
+        }
+        if (!post_key(words, token)) {
+            return fail("cannot send key " + utf8(token));
+        }
+    }
+    return 0;
+}
+
+int command_fits(const Words& words)
+{
+    HWND window = named_window(words);
+    if (window == nullptr) {
+        return fail("no window " + utf8(words[1]));
+    }
+    HDC screen = GetDC(nullptr);
+    int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    HFONT font = CreateFontW(-MulDiv(8, dpi, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"MS Sans Serif");
+    HGDIOBJ old = SelectObject(screen, font);
+    int too_narrow = 0;
+    for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        std::wstring name = class_of(child);
+        std::wstring text = text_of(child);
+        if ((name != L"Static" && name != L"Button") || text.empty() || text[0] == L'#') {
+            continue;
+        }
+        RECT need = {0, 0, 0, 0};
+        DrawTextW(screen, text.c_str(), -1, &need, DT_CALCRECT | DT_SINGLELINE);
+        RECT client = {};
+        GetClientRect(child, &client);
+        int have = client.right;
+        if (is_check_button(child)) {
+            have -= GetSystemMetrics(SM_CXMENUCHECK) + 4;   // the box and its gap
+        } else if (name == L"Button") {
+            have -= 2 * GetSystemMetrics(SM_CXEDGE);
+        }
+        bool fits = need.right <= have;
+        too_narrow += fits ? 0 : 1;
+        say("FIT id=" + std::to_string(static_cast<int16_t>(GetDlgCtrlID(child))) + " dpi=" + std::to_string(dpi) +
+            " need=" + std::to_string(need.right) + " have=" + std::to_string(have) + (fits ? " ok" : " CUT") +
+            " text=" + shown(text));
+    }
+    SelectObject(screen, old);
+    DeleteObject(font);
+    ReleaseDC(nullptr, screen);
+    return too_narrow == 0 ? 0 : fail(std::to_string(too_narrow) + " texts do not fit");
+}
+
+int command_activate(const Words& words)
+{
+    HWND window = named_window(words);
+    if (window == nullptr) {
+        return fail("no window " + utf8(words[1]));
+    }
+    // The click on the title bar: the window system activates the window.
+    SetForegroundWindow(window);
+    send_and_wait(window, WM_NULL, 0, 0);
+    return 0;
+}
+
 int command_clear(const Words& words)
 {
     int id = 0;
@@ -512,7 +643,8 @@ struct Command {
 constexpr Command commands[] = {
     {L"list", 1, command_list},     {L"wait", 2, command_wait},   {L"wait-gone", 2, command_wait_gone},
     {L"text", 2, command_text},     {L"controls", 2, command_controls}, {L"focus", 2, command_focus},
-    {L"type", 4, command_type},     {L"clear", 3, command_clear}, {L"click", 3, command_click},
+    {L"type", 4, command_type},     {L"clear", 3, command_clear}, {L"keys", 3, command_keys},
+    {L"activate", 2, command_activate}, {L"fits", 2, command_fits}, {L"click", 3, command_click},
     {L"close", 2, command_close},   {L"box", 1, command_box},     {L"answer", 2, command_answer},
     {L"sleep", 2, command_sleep},   {L"hold", 2, command_hold},
 };
