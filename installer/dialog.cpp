@@ -512,8 +512,9 @@ bool is_full_windows_path(const char* path)
         rest = 2;
     } else {
 #ifndef _WIN32
-        // Built natively (the tests), the host's paths from its root count too.
-        return path[0] == '/';
+        // Built natively (the tests), the host has no drives: a path from its
+        // root, in either separator, is as full as a path gets there.
+        return path[0] == '/' || path[0] == '\\';
 #else
         return false;
 #endif

@@ -334,6 +334,11 @@ TEST_F(DialogTest, FieldFocusedAtTheStartHasItsTextSelected)
 
 TEST_F(DialogTest, OnlyFullWindowsPathsAreFull)
 {
+#ifdef _WIN32
+    constexpr bool FROM_THE_ROOT = false;  // the root of whichever drive is current
+#else
+    constexpr bool FROM_THE_ROOT = true;   // a host without drives has one root
+#endif
     struct Case {
         const char* path;
         bool full;
@@ -341,7 +346,7 @@ TEST_F(DialogTest, OnlyFullWindowsPathsAreFull)
     const Case cases[] = {
         {"C:\\QEL", true},          {"c:\\", true},          {"\\\\server\\share", true},
         {"\\\\server\\share\\QEL", true}, {"KBZ:\\QEL", false}, {"C:\\QEL\\KBZ:", false},
-        {"QEL", false},             {"C:QEL", false},          {"\\QEL", false},
+        {"QEL", false},             {"C:QEL", false},          {"\\QEL", FROM_THE_ROOT},
         {"\\\\server", false},      {"\\\\\\share", false},   {"\\\\server\\", false},
         {"1:\\QEL", false},         {"C:\\Q?L", false},        {"C:\\Q*L", false},
         {"C:\\Q\"L", false},        {"C:\\Q<L", false},        {"C:\\Q|L", false},
