@@ -16,6 +16,12 @@ case ${1:-} in
   --time) seconds=$2; shift 2 ;;
 esac
 only=${1:-}
+# A misspelt target would run nothing and pass: refuse any name that is not a target.
+targets=$(cd tests/fuzz && ls *_fuzzer.cpp | sed 's/\.cpp$//')
+if [ -n "$only" ] && ! grep -qxF -- "$only" <<<"$targets"; then
+  echo "fuzz.sh: unknown target '$only'; the targets are:" $targets >&2
+  exit 2
+fi
 
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -DQEL_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
 cmake --build build/fuzz -j"$(nproc)" >/dev/null || { cmake --build build/fuzz 2>&1 | tail -30; exit 1; }
