@@ -29,6 +29,15 @@ cmake --build build/fuzz -j"$(nproc)" >/dev/null || { cmake --build build/fuzz 2
 python3 scripts/lib/corpus.py fuzz-seeds tests/fuzz/corpus tests/fixtures/legacy >/dev/null || exit 1
 
 status=0 passed=0 failed=0
+# First the sandbox itself: writes that escape it must end the run.
+mkdir -p out/fuzz
+if build/fuzz/tests/fuzz/fuzz_sandbox_test >out/fuzz/sandbox.log 2>&1; then
+  echo "fuzz_sandbox_test: ok, every escaping write stopped"
+else
+  echo "fuzz_sandbox_test: FAILED (see out/fuzz/sandbox.log)"
+  grep FAILED out/fuzz/sandbox.log
+  status=1 failed=$((failed + 1))
+fi
 for exe in build/fuzz/tests/fuzz/*_fuzzer; do
   name=$(basename "$exe")
   [ -n "$only" ] && [ "$name" != "$only" ] && continue
