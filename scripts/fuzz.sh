@@ -16,6 +16,12 @@ case ${1:-} in
   --time) seconds=$2; shift 2 ;;
 esac
 only=${1:-}
+# A misspelt target would run nothing and pass: refuse any name that is not a target.
+targets=$(cd tests/fuzz && ls *_fuzzer.cpp | sed 's/\.cpp$//')
+if [ -n "$only" ] && ! grep -qxF -- "$only" <<<"$targets"; then
+  echo "fuzz.sh: unknown target '$only'; the targets are:" $targets >&2
+  exit 2
+fi
 
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -DQEL_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
 cmake --build build/fuzz -j"$(nproc)" >/dev/null || { cmake --build build/fuzz 2>&1 | tail -30; exit 1; }
@@ -23,6 +29,15 @@ cmake --build build/fuzz -j"$(nproc)" >/dev/null || { cmake --build build/fuzz 2
 python3 scripts/lib/corpus.py fuzz-seeds tests/fuzz/corpus tests/fixtures/legacy >/dev/null || exit 1
 
 status=0 passed=0 failed=0
+# First the sandbox itself: writes that escape it must end the run.
+mkdir -p out/fuzz
+if build/fuzz/tests/fuzz/fuzz_sandbox_test >out/fuzz/sandbox.log 2>&1; then
+  echo "fuzz_sandbox_test: ok, every escaping write stopped"
+else
+  echo "fuzz_sandbox_test: FAILED (see out/fuzz/sandbox.log)"
+  grep FAILED out/fuzz/sandbox.log
+  status=1 failed=$((failed + 1))
+fi
 for exe in build/fuzz/tests/fuzz/*_fuzzer; do
   name=$(basename "$exe")
   [ -n "$only" ] && [ "$name" != "$only" ] && continue

@@ -15,6 +15,11 @@
 # the documents and closes their windows. Screenshots: dialog-LANG.png (the
 # dialog before Install), progress-LANG.png (during the run),
 # documents-LANG.png (the text windows) and done-LANG.png (the last box).
+#
+# Exit status 0 only when every language's installation completed: setup.exe
+# ended by itself with status 0 after its last box. Otherwise (an error box,
+# a setup.exe that had to be stopped, no dialog) the status is 1 and the
+# error stream names the language and the boxes setup.exe showed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
@@ -52,7 +57,8 @@ drive() { uidriver_call "$@"; }
 shot() { import -window root "$out/$1.png" && echo "screenshot out/demo/$1.png"; }
 
 # Answers message boxes until the documents question or the end of setup:
-# questions (texts ending in '?') get Yes, everything else OK. Prints each box.
+# questions (texts ending in '?') get Yes, everything else OK. Prints each box
+# and keeps it in $boxes_seen.
 answer_boxes() {
   local line text
   while kill -0 "$setup_pid" 2>/dev/null; do
@@ -60,6 +66,7 @@ answer_boxes() {
     text=${line#*text=}
     if [ -z "$text" ]; then sleep 0.2; continue; fi   # caught while it opens
     echo "  $line"
+    boxes_seen+="  $line"$'\n'
     case "$text" in
       *"README.DOC, etc."*)
         shot "done-$language"
@@ -88,32 +95,74 @@ run_language() {
   # The engine's listing and the trace lines go to a log of their own.
   (cd "$dist" && exec "$run" setup.exe >"$out/setup-$language.log" 2>&1) &
   setup_pid=$!
-  drive_until 120 wait "$dialog" >/dev/null
+  boxes_seen=""
+  if ! drive_until 120 wait "$dialog" >/dev/null; then
+    # A refused start shows its box instead of the dialog.
+    boxes_seen+=$(drive answer ok 2 2>/dev/null | sed 's/^/  /') || true
+    end_setup
+    language_failed "no install dialog"
+    return
+  fi
   drive clear "$dialog" 307 >/dev/null || true
   drive type "$dialog" 307 "$destination" >/dev/null
   shot "dialog-$language"
   drive click "$dialog" 1 >/dev/null
   sleep 0.5
   shot "progress-$language"
+  local completed=no
   if answer_boxes; then
+    completed=yes
     drive_until 30 wait README.DOC >/dev/null && sleep 0.5
     shot "documents-$language"
     for doc in README.DOC FEATURES.DOC REGISTER.DOC ISDN.DOC PROBLEMS.DOC VERSIONS.DOC DEVELOP.DOC; do
       drive close "$doc" >/dev/null 2>&1 || true
     done
   fi
+  end_setup
+  local installed=$QEL_WINEPREFIX/drive_c/QEL-DEMO-${language^^}
+  echo "installed into $installed:"
+  (cd "$installed" 2>/dev/null && find . -type f | sort | sed 's/^\.\//  /') || echo "  (nothing)"
+  if [ "$setup_status" != 0 ]; then
+    language_failed "setup.exe ended with status $setup_status"
+  elif [ "$completed" != yes ]; then
+    language_failed "setup.exe ended without its last box"
+  fi
+}
+
+# Waits for setup.exe (30 s at most, else it is stopped); its exit status,
+# or "stopped", in $setup_status.
+end_setup() {
   for _ in $(seq 300); do kill -0 "$setup_pid" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$setup_pid" 2>/dev/null; then
     echo "setup.exe did not end; stopping it" >&2
     kill "$setup_pid" 2>/dev/null || true
+    wait "$setup_pid" 2>/dev/null || true
+    setup_status=stopped
+    return
   fi
-  wait "$setup_pid" 2>/dev/null || true
-  local installed=$QEL_WINEPREFIX/drive_c/QEL-DEMO-${language^^}
-  echo "installed into $installed:"
-  (cd "$installed" 2>/dev/null && find . -type f | sort | sed 's/^\.\//  /') || echo "  (nothing)"
+  setup_status=0
+  wait "$setup_pid" 2>/dev/null || setup_status=$?
+}
+
+failed_languages=""
+language_failed() {   # language_failed REASON: the failure and setup.exe's boxes on the error stream
+  failed_languages+=" $language"
+  {
+    echo "demo ($language): the installation failed: $1"
+    if [ -n "$boxes_seen" ]; then
+      echo "setup.exe's boxes:"
+      printf '%s\n' "$boxes_seen" | sed '/^$/d'
+    else
+      echo "setup.exe showed no box"
+    fi
+  } >&2
 }
 
 for language in $languages; do
   run_language "$language"
 done
 echo "screenshots in out/demo/"
+if [ -n "$failed_languages" ]; then
+  echo "demo: failed for$failed_languages" >&2
+  exit 1
+fi

@@ -5,6 +5,7 @@
 // it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -37,6 +38,10 @@ struct CommandCase {
     const char* not_message;        // in neither ("" none forbidden)
     std::vector<FileCheck> present;
     std::vector<const char*> absent;
+    // For data that runs past the size the entry states: the name as the
+    // size message gives it; that message must count more than the stated
+    // size and less than the whole data (decoding went past it, then stopped).
+    const char* past_stated_size = nullptr;
 };
 
 void PrintTo(const CommandCase& c, std::ostream* os)
@@ -300,16 +305,14 @@ const CommandCase command_cases[] = {
     // Decoding stops once the output passes the size the central directory
     // states: nothing past it is written.
     {"StoredPastStatedSize", [](ZipArchive& z) { understated(z.add("s.txt", LARGE_TEXT)); },
-     {"-qq", "t.zip", "-d", "out"}, RC_ERR, "(should be 1000)", "bad CRC", {{"out/s.txt", STATED_PART.c_str()}}, {}},
+     {"-qq", "t.zip", "-d", "out"}, RC_ERR, "", "bad CRC", {{"out/s.txt", STATED_PART.c_str()}}, {}, "out/s.txt"},
     {"ShrunkPastStatedSize",
      [](ZipArchive& z) { understated(z.add_raw("s.txt", 1, shrink(LARGE_TEXT).compressed, LARGE_TEXT)); },
-     {"-qq", "t.zip", "-d", "out"}, RC_ERR, bad_size("out/s.txt") + " 65536  (should be 1000)", "",
-     {{"out/s.txt", STATED_PART.c_str()}}, {}},
+     {"-qq", "t.zip", "-d", "out"}, RC_ERR, "", "", {{"out/s.txt", STATED_PART.c_str()}}, {}, "out/s.txt"},
     {"DeflatedPastStatedSize", [](ZipArchive& z) { understated(z.add_deflated("d.txt", LARGE_TEXT)); },
-     {"-qq", "t.zip", "-d", "out"}, RC_ERR, bad_size("out/d.txt") + " 32768  (should be 1000)", "invalid",
-     {{"out/d.txt", STATED_PART.c_str()}}, {}},
+     {"-qq", "t.zip", "-d", "out"}, RC_ERR, "", "invalid", {{"out/d.txt", STATED_PART.c_str()}}, {}, "out/d.txt"},
     {"DeflatedPastStatedSizePiped", [](ZipArchive& z) { understated(z.add_deflated("d.txt", LARGE_TEXT)); },
-     {"-p", "t.zip"}, RC_ERR, STATED_PART + bad_size("d.txt") + " 32768  (should be 1000)", "line 99 ", {}, {}},
+     {"-p", "t.zip"}, RC_ERR, STATED_PART + bad_size("d.txt"), "line 99 ", {}, {}, "d.txt"},
 
     // zip64 archives are refused as a whole, listed or extracted.
     {"Zip64Refused", zip64_archive, {"-qq", "t.zip", "-d", "out"}, RC_BADERR,
@@ -346,6 +349,20 @@ protected:
     CurrentDirectoryGuard previous_directory_;
 };
 
+// "NAME  bad uncompressed size N  (should be 1000)" with 1000 < N < the
+// data's size, whatever the decoder's flush sizes make N.
+void expect_decoded_past_stated_size(const std::string& messages, const char* name)
+{
+    std::string start = bad_size(name) + " ";
+    std::size_t at = messages.find(start);
+    ASSERT_NE(at, std::string::npos) << messages;
+    char* end = nullptr;
+    unsigned long decoded = std::strtoul(messages.c_str() + at + start.size(), &end, 10);
+    EXPECT_GT(decoded, STATED_SIZE) << messages;
+    EXPECT_LT(decoded, LARGE_TEXT.size()) << messages;
+    EXPECT_EQ(std::string(end).substr(0, 19), "  (should be 1000)\n") << messages;
+}
+
 TEST_P(CommandLine, ResultMessagesAndFiles)
 {
     const CommandCase& c = GetParam();
@@ -371,6 +388,8 @@ TEST_P(CommandLine, ResultMessagesAndFiles)
     }
     for (const char* file : c.absent)
         EXPECT_FALSE(fs::exists(file)) << file << "\n" << messages;
+    if (c.past_stated_size != nullptr)
+        expect_decoded_past_stated_size(messages, c.past_stated_size);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommandLine, ::testing::ValuesIn(command_cases),

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -39,6 +40,37 @@ ZipArchive listing_archive()
             zip.entries[i].made_by_host = 3;  // keeps the case of names
     }
     return zip;
+}
+
+// The CRC-32 of each entry's content, as the archive stores it.
+std::vector<uint32_t> entry_crcs()
+{
+    std::vector<uint32_t> crcs;
+    for (const ZipEntry& entry : listing_archive().entries)
+        crcs.push_back(zip_crc32(entry.data));
+    return crcs;
+}
+
+// The verbose listing's line of each entry: the columns before the CRC, the
+// CRC, the name.
+std::string verbose_entry_lines()
+{
+    const char* const columns[][2] = {
+        {"   1000  Stored    1000   0%  10-05-97  13:45  ", "  ^readme.txt\n"},
+        {"   1000  Defl:X     250  75%  10-05-97  13:45  ", "   data/Bin.dat\n"},
+        {"      0  Stored       0   0%  10-05-97  13:45  ", "   empty\n"},
+        {"    100  Unk:012    110 -10%  10-05-97  13:45  ", "   grow\n"},
+        {"    100  Stored     100   0%  10-05-97  13:45  ", "   secret\n"},
+        {"      2  Stored       2   0%  10-05-97  13:45  ", "   a^Ab\n"},
+    };
+    std::vector<uint32_t> crcs = entry_crcs();
+    std::string lines;
+    for (size_t i = 0; i < crcs.size(); ++i) {
+        char crc[16];
+        std::snprintf(crc, sizeof crc, "%08x", static_cast<unsigned>(crcs[i]));
+        lines += std::string(columns[i][0]) + crc + columns[i][1];
+    }
+    return lines;
 }
 
 // A host that keeps what the listing hands it.
@@ -98,12 +130,7 @@ TEST_F(Listing, VerboseFormatIsByteExactAndHandsEveryEntryToTheHost)
               "Archive:  test.zip\n"
               " Length  Method   Size  Ratio   Date    Time   CRC-32     Name (\"^\" ==> case\n"
               " ------  ------   ----  -----   ----    ----   ------     ----   conversion)\n"
-              "   1000  Stored    1000   0%  10-05-97  13:45  114ad5ff  ^readme.txt\n"
-              "   1000  Defl:X     250  75%  10-05-97  13:45  7d9c564d   data/Bin.dat\n"
-              "      0  Stored       0   0%  10-05-97  13:45  00000000   empty\n"
-              "    100  Unk:012    110 -10%  10-05-97  13:45  60e34d5b   grow\n"
-              "    100  Stored     100   0%  10-05-97  13:45  ac1af51a   secret\n"
-              "      2  Stored       2   0%  10-05-97  13:45  8fe62899   a^Ab\n"
+              + verbose_entry_lines() +
               " ------          ------  ---                              -------\n"
               "   2202            1462  34%                              6      \n");
     // Names as read (case converted, control bytes as they are), not as shown.
@@ -113,7 +140,7 @@ TEST_F(Listing, VerboseFormatIsByteExactAndHandsEveryEntryToTheHost)
     EXPECT_EQ(record.names,
               (std::vector<std::string>{"readme.txt", "data/Bin.dat", "empty", "grow", "secret", "a\001b"}));
     EXPECT_EQ(record.sizes, (std::vector<uint32_t>{1000, 1000, 0, 100, 100, 2}));
-    EXPECT_EQ(record.crcs, (std::vector<uint32_t>{0x114ad5ff, 0x7d9c564d, 0, 0x60e34d5b, 0xac1af51a, 0x8fe62899}));
+    EXPECT_EQ(record.crcs, entry_crcs());
     EXPECT_EQ(record.totals, 1);
     EXPECT_EQ(record.total, 2202u);
 }
@@ -148,12 +175,7 @@ TEST_F(Listing, QuieterListingShowsNothingAndGivesNoTotal)
 {
     EngineRun run = run_engine({"-vqq", "test.zip"});
     EXPECT_EQ(run.result, 0);
-    EXPECT_EQ(run.out, "   1000  Stored    1000   0%  10-05-97  13:45  114ad5ff  ^readme.txt\n"
-                       "   1000  Defl:X     250  75%  10-05-97  13:45  7d9c564d   data/Bin.dat\n"
-                       "      0  Stored       0   0%  10-05-97  13:45  00000000   empty\n"
-                       "    100  Unk:012    110 -10%  10-05-97  13:45  60e34d5b   grow\n"
-                       "    100  Stored     100   0%  10-05-97  13:45  ac1af51a   secret\n"
-                       "      2  Stored       2   0%  10-05-97  13:45  8fe62899   a^Ab\n");
+    EXPECT_EQ(run.out, verbose_entry_lines());
     EXPECT_EQ(record.names.size(), 6u);
     EXPECT_EQ(record.totals, 0);
 }

@@ -88,7 +88,7 @@ struct DamageCase {
     std::function<void(ZipArchive&)> edit_entries;                   // before building
     std::function<void(std::string&, const ZipLayout&)> edit_bytes;  // after building
     int result;
-    std::function<std::string(const ZipLayout&)> message;            // expected on standard error
+    std::function<std::string(const ZipLayout&)> message;            // expected on standard error ("": none)
     std::vector<std::string> written;
     std::vector<std::string> not_written;
 };
@@ -199,7 +199,12 @@ TEST_F(ExtractTest, DamagedEntriesAreReportedAndTheOthersStillExtract)
 
         EngineRun run = run_engine({"-qq", archive, "-d", dir_});
         EXPECT_EQ(run.result, c.result) << run.err;
-        EXPECT_NE(run.err.find(c.message(zip.layout)), std::string::npos) << run.err;
+        std::string message = c.message(zip.layout);
+        if (message.empty()) {
+            EXPECT_EQ(run.err, "");  // every text contains "": nothing at all may be said
+        } else {
+            EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+        }
         for (const std::string& name : c.written)
             EXPECT_TRUE(file_exists(path(name))) << name;
         for (const std::string& name : c.not_written)

@@ -11,6 +11,7 @@
 #include "engine/engine.h"
 #include "installer/engine_host.h"
 #include "installer/settings.h"
+#include "tests/fuzz/write_guard.h"
 
 namespace fs = std::filesystem;
 
@@ -122,5 +123,19 @@ int run_engine(std::initializer_list<const char*> words)
     // As in the setup program, the listing fills the installer's entry table.
     reset_entry_table();
     set_engine_host(&installer_engine_host);
-    return engine_main(static_cast<int>(storage.size()), argv.data());
+    guard_writes_below(fuzz_sandbox().out);
+    int result = engine_main(static_cast<int>(storage.size()), argv.data());
+    stop_guarding_writes();
+    return result;
+}
+
+// libFuzzer's options: where it writes a failing input must stay writable
+// while the guard is up.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    for (int i = 1; i < *argc; i++)
+        for (const char* option : {"-artifact_prefix=", "-exact_artifact_path="})
+            if (std::strncmp((*argv)[i], option, std::strlen(option)) == 0)
+                allow_fuzzer_reports_at((*argv)[i] + std::strlen(option));
+    return 0;
 }

@@ -36,5 +36,7 @@ constexpr uintmax_t OUTPUT_LIMIT = uintmax_t{1} << 30;
 // when the files under out/ hold more than OUTPUT_LIMIT bytes.
 void check_sandbox_intact();
 
-// Calls engine_main with "unzip" and the given words (copied into writable storage).
+// Calls engine_main with a program name and the given words (copied into writable
+// storage), with every write outside the extraction root refused by abort
+// (tests/fuzz/write_guard.h).
 int run_engine(std::initializer_list<const char*> words);

@@ -101,7 +101,11 @@ struct Installation {
         }
         return text;
     }
-    void write_archive(ZipArchive& zip) const { zip.write_file((root / "dist" / "INSTALL.FIL").string()); }
+    void write_archive(ZipArchive& zip) const
+    {
+        if (!zip.write_file((root / "dist" / "INSTALL.FIL").string()))
+            ADD_FAILURE() << "the archive could not be written";
+    }
 
     std::vector<std::string> boxes() const
     {
@@ -141,11 +145,14 @@ void run_worker(Installation& run)
 
 struct EdgeCase {
     const char* label;
-    // Prepares settings, archive and files; false when this system cannot
-    // hold what the case needs (the case is then skipped).
+    // Prepares settings, archive and files; false when that failed, which
+    // fails the case.
     std::function<bool(Installation&)> arrange;
     std::function<void(Installation&)> act;
     std::function<void(Installation&)> check;
+    // Names that only POSIX file systems can hold: skipped on Windows, and
+    // the test's name says so.
+    bool posix_names_only = false;
 };
 
 void PrintTo(const EdgeCase& c, std::ostream* os)
@@ -195,7 +202,6 @@ const EdgeCase bracket_names = {
     },
 };
 
-#ifndef _WIN32
 // Only POSIX file systems can hold '*' and '?' in names.
 const EdgeCase star_and_question_names = {
     "names holding '*' and '?' select only themselves",
@@ -216,8 +222,8 @@ const EdgeCase star_and_question_names = {
         EXPECT_EQ(read_bytes((run.root / "QEL" / "Q?.TXT").string()), "question");
         EXPECT_EQ(read_bytes((run.root / "QEL" / "QQ.TXT").string()), "two q");
     },
+    true,
 };
-#endif
 
 // The archive loses its second entry between the listing and that entry's
 // call: the call extracts nothing, and that is a failed installation.
@@ -252,13 +258,11 @@ const EdgeCase scripts_into_own_subtree = {
         ZipArchive zip;
         zip.add("README.DOC", "r");
         run.write_archive(zip);
-        run.write(run.path("OLD\\SCRIPT\\A.QRX"), "a");
-        run.write(run.path("OLD\\SCRIPT\\SUB\\B.QRX"), "b");
         set(settings.existing_path, run.path("OLD"));
         set(settings.previous_script_dir, run.path("OLD\\SCRIPT"));
         set(settings.previous_version, "3.00");
         set(settings.script_path, run.path("OLD\\SCRIPT\\NEW"));
-        return true;
+        return run.write(run.path("OLD\\SCRIPT\\A.QRX"), "a") && run.write(run.path("OLD\\SCRIPT\\SUB\\B.QRX"), "b");
     },
     run_worker,
     [](Installation& run) {
@@ -342,7 +346,8 @@ const EdgeCase legacy_name_past_the_limit = {
         ZipArchive zip;
         zip.add("QEL.EXE", "program");
         run.write_archive(zip);
-        run.write(run.path("OLD\\OPTIONS\\STANDARD"), "legacy options");
+        if (!run.write(run.path("OLD\\OPTIONS\\STANDARD"), "legacy options"))
+            return false;
         set(settings.existing_path, run.path("OLD"));
         set(settings.previous_options_dir, run.path("OLD\\OPTIONS"));
         set(settings.previous_version, "2.51");
@@ -371,7 +376,8 @@ const EdgeCase read_only_phone_book = {
         run.write_archive(zip);
         set(settings.existing_path, run.path("OLD"));
         std::string phone_book = run.path("OLD\\PHONEBK");
-        run.write(phone_book, "numbers");
+        if (!run.write(phone_book, "numbers"))
+            return false;
         std::error_code error;
         fs::permissions(run.native(phone_book), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                         fs::perm_options::remove, error);
@@ -422,7 +428,8 @@ const EdgeCase document_at_path_limit = {
 const EdgeCase options_file_is_a_directory = {
     "an options file that is a directory keeps the directory names",
     [](Installation& run) {
-        run.write(run.path("FIRST\\OPTIONS\\STANDARD.QPA"), "QPA3.07\nDownloadPath=\"F:\\DL\"\n");
+        if (!run.write(run.path("FIRST\\OPTIONS\\STANDARD.QPA"), "QPA3.07\nDownloadPath=\"F:\\DL\"\n"))
+            return false;
         std::error_code error;
         fs::create_directories(run.native(run.path("SECOND\\OPTIONS")) + "/STANDARD.QPA", error);
         headless_set_profile("Quellane ", "HomePath", run.path("FIRST").c_str());
@@ -453,9 +460,9 @@ const EdgeCase trace_after_engine_messages = {
         ZipArchive zip;
         zip.add("BAD.DAT", "sound data").made_by_host = 11;
         run.write_archive(zip);
-        std::error_code ignored;
-        fs::create_directories(run.native(run.path("QEL\\BAD.DAT")), ignored);
-        return true;
+        std::error_code error;
+        fs::create_directories(run.native(run.path("QEL\\BAD.DAT")), error);
+        return !error;
     },
     run_worker,
     [](Installation& run) {
@@ -657,9 +664,7 @@ const EdgeCase renaming_copy_fails = {
 
 const EdgeCase edge_cases[] = {
     bracket_names,
-#ifndef _WIN32
     star_and_question_names,
-#endif
     entry_not_extracted,
     scripts_into_own_subtree,
     clean_up_on_long_destination,
@@ -722,15 +727,19 @@ protected:
 TEST_P(InstallerEdge, EndsAsTheUserMustFindIt)
 {
     const EdgeCase& edge = GetParam();
-    if (!edge.arrange(run))
-        GTEST_SKIP() << "this file system cannot hold what the case needs";
+#ifdef _WIN32
+    if (edge.posix_names_only)
+        GTEST_SKIP() << "only POSIX file systems hold these names";
+#endif
+    ASSERT_TRUE(edge.arrange(run)) << "the case could not be arranged";
     edge.act(run);
     edge.check(run);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, InstallerEdge, ::testing::ValuesIn(edge_cases),
                          [](const ::testing::TestParamInfo<EdgeCase>& info) {
-                             return "case" + std::to_string(info.index);
+                             return "case" + std::to_string(info.index) +
+                                    (info.param.posix_names_only ? "_PosixFileSystemsOnly" : "");
                          });
 
 }  // namespace
