@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "engine/archive.h"
 #include "engine/engine.h"
@@ -281,4 +283,23 @@ int engine_main(int argc, char** argv)
     }
     boundary_bytes = input_buffer + INPUT_BLOCK;
     return finish_standard_output(process_archives());
+}
+
+int call_engine_main(int argc, const char* const* arguments)
+{
+    std::size_t total = 0;
+    for (int i = 0; i < argc; ++i)
+        total += std::strlen(arguments[i]) + 1;
+    std::unique_ptr<char[]> texts(new (std::nothrow) char[total + 1]());
+    std::unique_ptr<char*[]> vector(new (std::nothrow) char*[argc + 1]());
+    if (!texts || !vector)
+        return RC_MEM;
+    char* cursor = texts.get();
+    for (int i = 0; i < argc; ++i) {
+        std::size_t length = std::strlen(arguments[i]);
+        std::memcpy(cursor, arguments[i], length);
+        vector[i] = cursor;
+        cursor += length + 1;
+    }
+    return engine_main(argc, vector.get());
 }

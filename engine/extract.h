@@ -17,10 +17,6 @@ int store_entry_info();
 // 1 the file is as old as the entry or newer.
 int check_existing(const char* path);
 
-// The DOS date and time (local clock of the archive's writer) as seconds
-// since 1 January 1970 UTC. 64 bits: DOS dates reach 2107.
-int64_t dos_time_to_seconds(uint16_t dos_date, uint16_t dos_time);
-
 // True for the compression methods the engine decodes: stored, shrunk,
 // reduced, imploded and deflated.
 bool method_supported(int method);

@@ -2,8 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <memory>
-#include <new>
 #include <string>
 
 #include "engine/engine.h"
@@ -31,31 +29,12 @@ constexpr PrefixRow prefix_table[] = {
     {data_folders[DOWNLOAD_FOLDER], [] { return static_cast<const char*>(install_choices.download_path); }},
 };
 
-constexpr int MAX_ENGINE_ARGS = 10;
-
-// One engine call: every argument text copied into a single zero-filled block
-// sized for the texts (the engine edits them in place), a null-terminated
-// vector, and the block released after the call. The installer is the
-// engine's host for the call: it fills the entry table and asks before the
-// user's files are replaced.
+// One engine call, with the installer as the engine's host: it fills the
+// entry table and asks before the user's files are replaced.
 int call_engine(int argc, const char* const* arguments)
 {
-    std::size_t total = 0;
-    for (int i = 0; i < argc; ++i)
-        total += std::strlen(arguments[i]) + 1;
-    std::unique_ptr<char[]> block(new (std::nothrow) char[total]());
-    if (!block)
-        return RC_MEM;
-    char* vector[MAX_ENGINE_ARGS] = {};
-    char* cursor = block.get();
-    for (int i = 0; i < argc; ++i) {
-        std::size_t length = std::strlen(arguments[i]);
-        std::memcpy(cursor, arguments[i], length);
-        vector[i] = cursor;
-        cursor += length + 1;
-    }
     set_engine_host(&installer_engine_host);
-    int result = engine_main(argc, vector);
+    int result = call_engine_main(argc, arguments);
     set_engine_host(nullptr);
     return result;
 }

@@ -200,12 +200,12 @@ bool temporary_beside(char* out, int size, const char* target)
 
 // Copies every byte of source into target; false when the source could not
 // be read (write failures are kept in target).
-bool copy_stream(std::FILE* source, OutputFile* target)
+bool copy_stream(std::FILE* source, CheckedFile* target)
 {
     char buffer[16384];
     std::size_t got;
     while ((got = std::fread(buffer, 1, sizeof buffer, source)) > 0 && !target->failed)
-        write_output(target, buffer, got);
+        write_checked(target, buffer, got);
     return !std::ferror(source);
 }
 
@@ -237,9 +237,9 @@ int runtime_set_times(const char* path, std::int64_t access_time, std::int64_t m
 const FileWriteCalls runtime_write_calls = {runtime_write, runtime_flush, runtime_close, runtime_set_times};
 FileWriteCalls file_write_calls = runtime_write_calls;
 
-bool open_output(OutputFile* file, const char* path)
+bool open_checked_file(CheckedFile* file, const char* path)
 {
-    *file = OutputFile{};
+    *file = CheckedFile{};
     int written = std::snprintf(file->path, sizeof file->path, "%s", path);
     if (written < 0 || written >= static_cast<int>(sizeof file->path))
         return false;
@@ -247,7 +247,7 @@ bool open_output(OutputFile* file, const char* path)
     return file->stream != nullptr;
 }
 
-void write_output(OutputFile* file, const void* data, std::size_t size)
+void write_checked(CheckedFile* file, const void* data, std::size_t size)
 {
     if (file->failed || size == 0)
         return;
@@ -256,12 +256,12 @@ void write_output(OutputFile* file, const void* data, std::size_t size)
         file->failed = true;
 }
 
-void write_output_text(OutputFile* file, const char* text)
+void write_checked_text(CheckedFile* file, const char* text)
 {
-    write_output(file, text, std::strlen(text));
+    write_checked(file, text, std::strlen(text));
 }
 
-bool finish_output(OutputFile* file)
+bool finish_checked_file(CheckedFile* file)
 {
     // Some runtimes' close returns 0 although its last flush found the disk
     // full: flush and look for errors first, then count what arrived.
@@ -299,15 +299,15 @@ bool copy_file_replacing(const char* source, const char* target)
     std::FILE* input = std::fopen(from, "rb");
     if (input == nullptr)
         return false;
-    OutputFile output;
-    if (!open_output(&output, temporary)) {
+    CheckedFile output;
+    if (!open_checked_file(&output, temporary)) {
         std::fclose(input);
         return false;
     }
     if (!copy_stream(input, &output) || output.bytes_meant != static_cast<std::uint64_t>(status.st_size))
         output.failed = true;  // a source that could not be read whole
     std::fclose(input);
-    if (!finish_output(&output))
+    if (!finish_checked_file(&output))
         return false;
     // A copy without the source's time is incomplete: a later run could no
     // longer tell an old file from a new one by it.

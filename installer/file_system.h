@@ -6,8 +6,15 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include "installer/settings.h"
+
+// A file opened for reading, closed when it goes out of scope.
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using InputFile = std::unique_ptr<std::FILE, FileCloser>;
 
 // Converts an installer path into the form the runtime library opens.
 // Returns false when the result does not fit into size bytes.
@@ -46,7 +53,7 @@ extern const FileWriteCalls runtime_write_calls;
 
 // A file being written in binary: the bytes handed over are counted and the
 // first failure is kept, so one check at the end covers every write.
-struct OutputFile {
+struct CheckedFile {
     std::FILE* stream;
     char path[PATH_SIZE];  // native
     std::uint64_t bytes_meant;
@@ -61,13 +68,13 @@ constexpr char TEXT_LINE_END[] = "\n";
 #endif
 
 // Creates or empties the file at a native path; false when it cannot.
-bool open_output(OutputFile* file, const char* path);
-void write_output(OutputFile* file, const void* data, std::size_t size);
-void write_output_text(OutputFile* file, const char* text);
+bool open_checked_file(CheckedFile* file, const char* path);
+void write_checked(CheckedFile* file, const void* data, std::size_t size);
+void write_checked_text(CheckedFile* file, const char* text);
 // Flushes and closes the file, then compares its size on disk with the bytes
 // handed over. True only when every byte arrived; otherwise (a failure marked
 // by the caller included) the file is removed.
-bool finish_output(OutputFile* file);
+bool finish_checked_file(CheckedFile* file);
 // Puts the complete file `from` in the place of `to` in one step (native
 // paths); when that fails `from` is removed and `to` stays as it was.
 bool land_file(const char* from, const char* to);

@@ -30,7 +30,6 @@ constexpr PathKey path_keys[] = {
     {"OptsPath", 10, [] { return static_cast<const char*>(install_choices.options_path); }},
 };
 
-constexpr int HEADER_SIZE = 64;   // 63 characters
 constexpr int LINE_SIZE = 260;    // 259 characters
 
 enum LineRead { LINE_END_OF_FILE, LINE_COMPLETE, LINE_PARTIAL };
@@ -38,7 +37,7 @@ enum LineRead { LINE_END_OF_FILE, LINE_COMPLETE, LINE_PARTIAL };
 // Reads one line into buffer without its line end. A line longer than the
 // buffer gives its first part as LINE_PARTIAL; the caller then copies or skips
 // the rest with finish_line, so long lines are never split or overrun.
-LineRead read_line(std::FILE* file, char* buffer, int size)
+LineRead read_line_part(std::FILE* file, char* buffer, int size)
 {
     if (std::fgets(buffer, size, file) == nullptr) {
         buffer[0] = '\0';
@@ -54,32 +53,32 @@ LineRead read_line(std::FILE* file, char* buffer, int size)
 
 // Copies (output set) or drops the rest of a partly read line, up to and
 // without its line end.
-void finish_line(std::FILE* input, OutputFile* output)
+void finish_line(std::FILE* input, CheckedFile* output)
 {
     int c;
     while ((c = std::fgetc(input)) != EOF && c != '\n') {
         char byte = static_cast<char>(c);
         if (output != nullptr)
-            write_output(output, &byte, 1);
+            write_checked(output, &byte, 1);
     }
 }
 
 // Writes a line that is copied as it is, with the rest of a long one.
-void copy_line(std::FILE* input, OutputFile* output, const char* line, LineRead read)
+void copy_line(std::FILE* input, CheckedFile* output, const char* line, LineRead read)
 {
-    write_output_text(output, line);
+    write_checked_text(output, line);
     if (read == LINE_PARTIAL)
         finish_line(input, output);
-    write_output_text(output, TEXT_LINE_END);
+    write_checked_text(output, TEXT_LINE_END);
 }
 
 // A directory line's key and the two characters after it, then the new value.
-void write_value_line(OutputFile* output, const char* line, int value_position, const char* value)
+void write_value_line(CheckedFile* output, const char* line, int value_position, const char* value)
 {
-    write_output(output, line, static_cast<std::size_t>(value_position));
-    write_output_text(output, value);
-    write_output_text(output, "\"");
-    write_output_text(output, TEXT_LINE_END);
+    write_checked(output, line, static_cast<std::size_t>(value_position));
+    write_checked_text(output, value);
+    write_checked_text(output, "\"");
+    write_checked_text(output, TEXT_LINE_END);
 }
 
 // Version at the header's fourth character, compared with "2.50" over four
@@ -92,7 +91,7 @@ bool is_keyed_layout(const char* header)
 // A directory line gets the chosen directory in place of its value, closed by
 // a double quote. A line too short to reach its value is not a directory line
 // and is copied unchanged.
-bool convert_key_line(std::FILE* input, OutputFile* output, const char* line, LineRead read)
+bool convert_key_line(std::FILE* input, CheckedFile* output, const char* line, LineRead read)
 {
     for (const PathKey& key : path_keys) {
         if (!starts_with_nocase(line, key.key))
@@ -107,11 +106,11 @@ bool convert_key_line(std::FILE* input, OutputFile* output, const char* line, Li
     return false;
 }
 
-void convert_keyed(std::FILE* input, OutputFile* output)
+void convert_keyed(std::FILE* input, CheckedFile* output)
 {
     char line[LINE_SIZE];
     LineRead read;
-    while ((read = read_line(input, line, sizeof line)) != LINE_END_OF_FILE) {
+    while ((read = read_line_part(input, line, sizeof line)) != LINE_END_OF_FILE) {
         if (!convert_key_line(input, output, line, read))
             copy_line(input, output, line, read);
     }
@@ -119,7 +118,7 @@ void convert_keyed(std::FILE* input, OutputFile* output)
 
 // Lines 2 to 8 stand for fixed items; the directory lines get the chosen
 // directories, the others are copied, and a short file gets every line.
-void convert_positional(std::FILE* input, OutputFile* output)
+void convert_positional(std::FILE* input, CheckedFile* output)
 {
     const char* const replacements[] = {
         install_choices.download_path, nullptr, install_choices.upload_path, nullptr,
@@ -127,18 +126,18 @@ void convert_positional(std::FILE* input, OutputFile* output)
     };
     char line[LINE_SIZE];
     for (const char* replacement : replacements) {
-        LineRead read = read_line(input, line, sizeof line);
+        LineRead read = read_line_part(input, line, sizeof line);
         if (replacement == nullptr) {
             copy_line(input, output, line, read);
         } else {
-            write_output_text(output, relative_to_destination(replacement));
-            write_output_text(output, TEXT_LINE_END);
+            write_checked_text(output, relative_to_destination(replacement));
+            write_checked_text(output, TEXT_LINE_END);
             if (read == LINE_PARTIAL)
                 finish_line(input, nullptr);
         }
     }
     LineRead read;
-    while ((read = read_line(input, line, sizeof line)) != LINE_END_OF_FILE)
+    while ((read = read_line_part(input, line, sizeof line)) != LINE_END_OF_FILE)
         copy_line(input, output, line, read);
 }
 
@@ -179,10 +178,10 @@ bool convert_options_file(const char* name)
     std::FILE* input = std::fopen(native_file, "r");
     if (input == nullptr)
         return !path_exists(file);  // no options file: nothing to convert
-    char header[HEADER_SIZE];
-    LineRead header_read = read_line(input, header, sizeof header);
-    OutputFile output;
-    if (!open_output(&output, native_temp)) {
+    char header[OPTIONS_HEADER_SIZE];
+    LineRead header_read = read_line_part(input, header, sizeof header);
+    CheckedFile output;
+    if (!open_checked_file(&output, native_temp)) {
         std::fclose(input);
         return false;
     }
@@ -195,5 +194,5 @@ bool convert_options_file(const char* name)
         output.failed = true;  // a file read only in part is not converted
     std::fclose(input);
     // The options file is replaced in one step, and only by a complete copy.
-    return finish_output(&output) && land_file(native_temp, native_file);
+    return finish_checked_file(&output) && land_file(native_temp, native_file);
 }

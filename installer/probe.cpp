@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int HEADER_SIZE = 64;       // the header line: at most 63 characters
 constexpr int VERSION_OFFSET = 3;     // a three-character tag precedes the version
 
 using PathField = char (InstallSettings::*)[PATH_SIZE];
@@ -32,18 +31,13 @@ constexpr OptionsKey options_keys[] = {
 };
 constexpr int KEY_VALUE_GAP = 2;  // '=' and the opening quote, not checked
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-File open_text_file(const char* name)
+InputFile open_text_file(const char* name)
 {
     // A directory of that name does not count as the file.
     char native[PATH_SIZE];
     if (!regular_file_exists(name) || !native_path(native, PATH_SIZE, name))
-        return File();
-    return File(std::fopen(native, "r"));
+        return InputFile();
+    return InputFile(std::fopen(native, "r"));
 }
 
 // Removes the line end that the read left at the end of the line. A last line
@@ -59,7 +53,7 @@ void remove_line_end(char* line)
 
 // Reads one line (or the piece of an over-long line that fits) into a buffer
 // of size bytes; false at the end of the file, leaving the buffer empty.
-bool read_line(std::FILE* file, char* buffer, int size)
+bool read_trimmed_line(std::FILE* file, char* buffer, int size)
 {
     buffer[0] = '\0';
     if (std::fgets(buffer, size, file) == nullptr) {
@@ -85,11 +79,11 @@ void copy_key_value(char* field, const char* line, const char* key)
 
 void read_options_file(std::FILE* file, char* header)
 {
-    read_line(file, header, HEADER_SIZE);
+    read_trimmed_line(file, header, OPTIONS_HEADER_SIZE);
     if (is_beta_options_version(header_version(header)))
         settings.upgrade_from_beta = 1;
     char line[PATH_SIZE];
-    while (read_line(file, line, PATH_SIZE)) {
+    while (read_trimmed_line(file, line, PATH_SIZE)) {
         for (const OptionsKey& key : options_keys) {
             if (starts_with_nocase(line, key.key))
                 copy_key_value(settings.*key.field, line, key.key);
@@ -101,12 +95,12 @@ void read_options_file(std::FILE* file, char* header)
 void read_path_line(std::FILE* file, char* field)
 {
     char unused[PATH_SIZE];
-    read_line(file, field != nullptr ? field : unused, PATH_SIZE);
+    read_trimmed_line(file, field != nullptr ? field : unused, PATH_SIZE);
 }
 
 void read_path_file(std::FILE* file, char* header)
 {
-    read_line(file, header, HEADER_SIZE);
+    read_trimmed_line(file, header, OPTIONS_HEADER_SIZE);
     const char* version = header_version(header);
     if (is_beta_path_file_version(version))
         settings.upgrade_from_beta = 1;
@@ -156,12 +150,12 @@ int probe_previous_installation(const char* options_file, const char* path_file)
 {
     settings.upgrade_from_beta = 0;
     settings.previous_found = 0;
-    char header[HEADER_SIZE] = {};
+    char header[OPTIONS_HEADER_SIZE] = {};
 
-    if (File file = open_text_file(options_file)) {
+    if (InputFile file = open_text_file(options_file)) {
         read_options_file(file.get(), header);
         settings.previous_found = 1;
-    } else if (File path_lines = open_text_file(path_file)) {
+    } else if (InputFile path_lines = open_text_file(path_file)) {
         // Each directory of the path file is emptied before its line is read.
         read_path_file(path_lines.get(), header);
         settings.previous_found = 1;

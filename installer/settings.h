@@ -12,6 +12,7 @@
 
 constexpr int PATH_SIZE = 260;          // 259 characters and a terminator
 constexpr int VERSION_SIZE = 64;
+constexpr int OPTIONS_HEADER_SIZE = 64;  // the options file's header line: 63 characters
 
 // How the worker's run ended; the program's exit status follows from it.
 enum InstallOutcome : int32_t {

@@ -22,11 +22,6 @@ namespace {
 constexpr const char* TEXT_WINDOW_CLASS = "ShowTextWindow";
 constexpr const char* TEXT_FONT = "8.Courier";
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
 struct ClientSize {
     int width;
     int height;
@@ -74,7 +69,7 @@ std::unique_ptr<char[]> read_document(const char* name, bool* too_large)
 {
     *too_large = false;
     // A directory of that name is no document (some systems open it).
-    File file(regular_file_exists(name) ? std::fopen(name, "rb") : nullptr);
+    InputFile file(regular_file_exists(name) ? std::fopen(name, "rb") : nullptr);
     if (!file || std::fseek(file.get(), 0, SEEK_END) != 0)
         return nullptr;
     long size = std::ftell(file.get());

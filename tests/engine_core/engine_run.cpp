@@ -24,7 +24,7 @@ EngineRun run_engine(const std::vector<std::string>& args)
     return run;
 }
 
-ScratchDirectory::ScratchDirectory(const char* tag)
+ScratchCurrentDirectory::ScratchCurrentDirectory(const char* tag)
 {
     std::error_code ec;
     previous_ = std::filesystem::current_path(ec).string();
@@ -35,7 +35,7 @@ ScratchDirectory::ScratchDirectory(const char* tag)
     path_ = dir.string();
 }
 
-ScratchDirectory::~ScratchDirectory()
+ScratchCurrentDirectory::~ScratchCurrentDirectory()
 {
     std::error_code ec;
     std::filesystem::current_path(previous_, ec);

@@ -20,10 +20,10 @@ EngineRun run_engine(const std::vector<std::string>& args);
 
 // A fresh empty directory that becomes the current directory for the
 // lifetime of the object; the previous current directory is restored after.
-class ScratchDirectory {
+class ScratchCurrentDirectory {
 public:
-    explicit ScratchDirectory(const char* tag);
-    ~ScratchDirectory();
+    explicit ScratchCurrentDirectory(const char* tag);
+    ~ScratchCurrentDirectory();
     const std::string& path() const { return path_; }
 
 private:

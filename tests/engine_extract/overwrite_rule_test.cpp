@@ -7,12 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/dos_time.h"
 #include "engine/extract.h"
 #include "engine/host.h"
 #include "engine/io.h"
 #include "engine/options.h"
 #include "engine/records.h"
 #include "tests/engine_extract/extract_fixture.h"
+#include "tests/support/dos_values.h"
+#include "tests/support/existing_files.h"
 
 namespace {
 
@@ -40,28 +43,7 @@ constexpr EngineHost questioned_host = {
     logged_approval,
 };
 
-class ExistingFileTest : public ExtractTest {
-protected:
-    void SetUp() override
-    {
-        ExtractTest::SetUp();
-        target_ = path("target");
-        std::filesystem::create_directories(target_);
-    }
-
-    // An archive whose entries keep their letter case (made on NTFS).
-    std::string archive_of(const std::vector<std::string>& names)
-    {
-        ZipArchive zip;
-        for (const std::string& name : names)
-            zip.add("data/" + name, "new " + name).made_by_host = 11;
-        return write_archive(zip);
-    }
-
-    std::string in_target(const std::string& name) const { return target_ + "/" + name; }
-
-    std::string target_;
-};
+using ExistingFileTest = ExistingFilesTest<ExtractTest>;
 
 // What the command line gets: the names the installer guards are files like
 // any other, replaced without question and without backup.
@@ -150,12 +132,17 @@ TEST_F(ExistingFileTest, TheHostsAnswerDecides)
     }
 }
 
+int64_t entry_seconds(uint16_t date, uint16_t time)
+{
+    int64_t seconds = -1;
+    EXPECT_EQ(dos_time_to_seconds(date, time, &seconds), DOS_TIME_LOCAL);
+    return seconds;
+}
+
 TEST(DosTime, CountsDaysLikeTheCalendar)
 {
     auto at = [](int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
-        uint16_t date = static_cast<uint16_t>(((year - 1980) << 9) | (month << 5) | day);
-        uint16_t time = static_cast<uint16_t>((hour << 11) | (minute << 5) | (second / 2));
-        return dos_time_to_seconds(date, time);
+        return entry_seconds(dos_date(year, month, day), dos_time(hour, minute, second));
     };
     constexpr int64_t DAY = 86400;
     // Differences between winter dates cancel the zone's offset.
@@ -167,9 +154,40 @@ TEST(DosTime, CountsDaysLikeTheCalendar)
     EXPECT_LE(std::llabs(at(1980, 1, 1) - 315532800), 14 * 3600);
     // DOS dates reach 2107, past the 32-bit second count.
     EXPECT_GT(at(2107, 12, 31), int64_t{0x7FFFFFFF});
-    // A month field outside 1..12 still gives a date of that year.
-    EXPECT_EQ(at(1990, 0, 1), at(1990, 1, 1));
-    EXPECT_EQ(at(1990, 15, 1), at(1990, 12, 1));
+}
+
+// One rule for the overwrite decision and the file's time: what names no
+// moment of the calendar is invalid, and the last valid values pass.
+TEST(DosTime, ValuesThatNameNoMomentAreInvalid)
+{
+    struct Case {
+        const char* label;
+        uint16_t date;
+        uint16_t time;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"month 0", dos_date(1990, 0, 1), 0, false},
+        {"month 13", dos_date(1990, 13, 1), 0, false},
+        {"month 15", dos_date(1990, 15, 1), 0, false},
+        {"day 0", dos_date(1990, 1, 0), 0, false},
+        {"29 February of a common year", dos_date(2021, 2, 29), 0, false},
+        {"31 April", dos_date(2021, 4, 31), 0, false},
+        {"hour 24", dos_date(1990, 1, 1), dos_time(24, 0, 0), false},
+        {"minute 60", dos_date(1990, 1, 1), dos_time(0, 60, 0), false},
+        {"second 60", dos_date(1990, 1, 1), dos_time(0, 0, 60), false},
+        {"29 February of a leap year", dos_date(2020, 2, 29), 0, true},
+        {"the last moment DOS can write", dos_date(2107, 12, 31), dos_time(23, 59, 58), true},
+        {"the first", dos_date(1980, 1, 1), 0, true},
+    };
+    for (const Case& c : cases) {
+        int64_t seconds = 7;
+        DosTimeResult result = dos_time_to_seconds(c.date, c.time, &seconds);
+        EXPECT_EQ(result != DOS_TIME_INVALID, c.valid) << c.label;
+        if (!c.valid) {
+            EXPECT_EQ(seconds, 7) << c.label;
+        }
+    }
 }
 
 TEST_F(ExtractTest, CheckExistingComparesWithTheEntryTime)
@@ -181,7 +199,7 @@ TEST_F(ExtractTest, CheckExistingComparesWithTheEntryTime)
     for (uint16_t date : {(22 << 9) | (9 << 5) | 1, (120 << 9) | (1 << 5) | 1}) {
         local_header.mod_date = date;
         local_header.mod_time = 12 << 11;
-        int64_t entry_time = dos_time_to_seconds(local_header.mod_date, local_header.mod_time);
+        int64_t entry_time = entry_seconds(local_header.mod_date, local_header.mod_time);
         struct Case { int64_t time; int expected; };
         const Case cases[] = {{entry_time, 1}, {entry_time + 100, 1}, {entry_time - 2, 0}, {entry_time - 1, 1}};
         for (const Case& c : cases) {
@@ -189,6 +207,11 @@ TEST_F(ExtractTest, CheckExistingComparesWithTheEntryTime)
             EXPECT_EQ(check_existing(file.c_str()), c.expected) << "date " << date << ", " << c.time - entry_time;
         }
     }
+    // An entry time that names no moment never makes the file the older one,
+    // however old it is: where age decides, the existing file stays.
+    ASSERT_TRUE(set_file_time(file, 0));
+    local_header.mod_date = dos_date(2020, 13, 1);
+    EXPECT_EQ(check_existing(file.c_str()), 1);
 }
 
 }  // namespace

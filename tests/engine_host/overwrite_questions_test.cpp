@@ -11,6 +11,7 @@
 #include "installer/driver.h"
 #include "installer/install_choices.h"
 #include "tests/engine_host/host_fixture.h"
+#include "tests/support/existing_files.h"
 
 namespace {
 
@@ -18,28 +19,13 @@ constexpr int ANSWER_YES = 1;  // the layer's yes; any other answer counts as no
 constexpr int ANSWER_NO = 2;
 constexpr int QUESTION_STYLE = 0x80 | 0x11;
 
-class InstallerCallTest : public InstallerHostTest {
+class InstallerCallTest : public ExistingFilesTest<InstallerHostTest> {
 protected:
     void SetUp() override
     {
-        InstallerHostTest::SetUp();
+        ExistingFilesTest<InstallerHostTest>::SetUp();
         settings.dialog_window = reinterpret_cast<OsWindow>(0x1234);
-        target_ = path("target");
-        std::filesystem::create_directories(target_);
     }
-
-    // An archive whose entries keep their letter case (made on NTFS).
-    std::string archive_of(const std::vector<std::string>& names)
-    {
-        ZipArchive zip;
-        for (const std::string& name : names)
-            zip.add("data/" + name, "new " + name).made_by_host = 11;
-        return write_archive(zip);
-    }
-
-    std::string in_target(const std::string& name) const { return target_ + "/" + name; }
-
-    std::string target_;
 };
 
 TEST_F(InstallerCallTest, MissingTargetIsCreatedSilently)

@@ -10,6 +10,7 @@
 #include "engine/engine.h"
 #include "engine/records.h"
 #include "tests/support/decoder_harness.h"
+#include "tests/support/engine_capture.h"
 #include "tests/support/implode_encoder.h"
 #include "tests/support/legacy_fixtures.h"
 #include "tests/support/sample_data.h"
@@ -50,19 +51,15 @@ std::string imploded_tokens(const std::vector<ImplodeToken>& tokens, uint16_t fl
 
 TEST(ExplodeRoundTrip, EveryVariantGivesTheInputBack)
 {
-    struct Kind {
-        const char* name;
-        std::string (*make)(size_t);
-    };
-    const Kind kinds[] = {
-        {"random", [](size_t n) { return random_bytes(n); }},
-        {"text", [](size_t n) { return text_bytes(n); }},
+    const DataKind kinds[] = {
+        RANDOM_DATA,
+        TEXT_DATA,
         {"mixed", mixed_bytes},
         {"zeros", [](size_t n) { return std::string(n, '\0'); }},
     };
     const size_t sizes[] = {1, 100, 5000, 32768, 40000, 300000};
     for (const Variant& v : variants) {
-        for (const Kind& kind : kinds) {
+        for (const DataKind& kind : kinds) {
             for (size_t size : sizes) {
                 SCOPED_TRACE(std::string(v.name) + ", " + kind.name + ", size " + std::to_string(size));
                 std::string data = kind.make(size);
@@ -363,18 +360,9 @@ TEST(ExplodeFixtures, EngineTestsTheArchives)
     for (const char* name : {"cc_imploding-4Kdict-2trees.zip", "cc_imploding-8Kdict-3trees.zip",
                              "sc_Zip.implode.zip"}) {
         SCOPED_TRACE(name);
-        std::vector<std::string> args = {"unzip", "-t", legacy_fixture_path(name)};
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        int result = engine_main(static_cast<int>(args.size()), argv.data());
-        std::string out = testing::internal::GetCapturedStdout();
-        std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(result, 0) << out << err;
-        EXPECT_EQ(err.find("error"), std::string::npos) << err;
+        CapturedRun run = run_engine_captured({"-t", legacy_fixture_path(name)});
+        EXPECT_EQ(run.result, 0) << run.out << run.err;
+        EXPECT_EQ(run.err.find("error"), std::string::npos) << run.err;
     }
 }
 

@@ -112,19 +112,13 @@ void check_sandbox_intact()
 
 int run_engine(std::initializer_list<const char*> words)
 {
-    std::vector<std::vector<char>> storage;
-    storage.emplace_back(std::vector<char>{'u', 'n', 'z', 'i', 'p', '\0'});
-    for (const char* word : words)
-        storage.emplace_back(word, word + std::strlen(word) + 1);
-    std::vector<char*> argv;
-    for (auto& text : storage)
-        argv.push_back(text.data());
-    argv.push_back(nullptr);
+    std::vector<const char*> arguments = {"qextract"};
+    arguments.insert(arguments.end(), words.begin(), words.end());
     // As in the setup program, the listing fills the installer's entry table.
     reset_entry_table();
     set_engine_host(&installer_engine_host);
     guard_writes_below(fuzz_sandbox().out);
-    int result = engine_main(static_cast<int>(storage.size()), argv.data());
+    int result = call_engine_main(static_cast<int>(arguments.size()), arguments.data());
     stop_guarding_writes();
     return result;
 }

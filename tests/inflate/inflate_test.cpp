@@ -31,18 +31,14 @@ DecoderRun inflate(const std::string& compressed, size_t size = 0)
 
 TEST(InflateRoundTrip, EveryLevelAndSizeGivesTheInputBack)
 {
-    struct Kind {
-        const char* name;
-        std::string (*make)(size_t);
-    };
-    const Kind kinds[] = {
-        {"random", [](size_t n) { return random_bytes(n); }},
-        {"text", [](size_t n) { return text_bytes(n); }},
+    const DataKind kinds[] = {
+        RANDOM_DATA,
+        TEXT_DATA,
         {"mixed", mixed_bytes},
     };
     const size_t sizes[] = {1, 1000, 32767, 32768, 32769, 200000, 3000000};
     const int levels[] = {0, 1, 6, 9};
-    for (const Kind& kind : kinds) {
+    for (const DataKind& kind : kinds) {
         for (size_t size : sizes) {
             std::string data = kind.make(size);
             for (int level : levels) {

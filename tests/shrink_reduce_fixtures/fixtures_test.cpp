@@ -14,6 +14,7 @@
 #include "engine/engine.h"
 #include "engine/records.h"
 #include "tests/support/decoder_harness.h"
+#include "tests/support/engine_capture.h"
 #include "tests/support/reduce_encoder.h"
 #include "tests/support/shrink_encoder.h"
 #include "tests/support/legacy_fixtures.h"
@@ -63,32 +64,11 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, LegacyArchive,
 
 // ---- The same methods through the whole engine.
 
-struct EngineRun {
-    int result = 0;
-    std::string out, err;
-};
-
-EngineRun run_engine(std::vector<std::string> words)
-{
-    words.insert(words.begin(), "unzip");
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    EngineRun run;
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
-    run.result = engine_main(static_cast<int>(words.size()), argv.data());
-    run.err = ::testing::internal::GetCapturedStderr();
-    run.out = ::testing::internal::GetCapturedStdout();
-    return run;
-}
-
 TEST(LegacyEngine, TestsTheFixtureArchives)
 {
     for (const char* name : {"cc_SHRUNK.ZIP", "sc_Zip.shrink.zip", "sc_Zip.reduce1.zip", "sc_Zip.reduce2.zip",
                              "sc_Zip.reduce3.zip", "sc_Zip.reduce4.zip"}) {
-        EngineRun run = run_engine({"-t", legacy_fixture_path(name)});
+        CapturedRun run = run_engine_captured({"-t", legacy_fixture_path(name)});
         EXPECT_EQ(run.result, 0) << name << run.out << run.err;
         EXPECT_NE(run.out.find("No errors detected"), std::string::npos) << name << run.out;
     }
@@ -117,16 +97,16 @@ TEST(LegacyEngine, ListsTestsAndExtractsEveryMethod)
     ZipArchive zip = legacy_archive(text, binary);
     ASSERT_TRUE(zip.write_file(archive));
 
-    EngineRun listing = run_engine({"-v", archive});
+    CapturedRun listing = run_engine_captured({"-v", archive});
     EXPECT_EQ(listing.result, 0) << listing.err;
     for (const char* method : {"Shrunk", "Reduce1", "Reduce2", "Reduce3", "Reduce4"})
         EXPECT_NE(listing.out.find(method), std::string::npos) << method << "\n" << listing.out;
 
-    EngineRun test = run_engine({"-t", archive});
+    CapturedRun test = run_engine_captured({"-t", archive});
     EXPECT_EQ(test.result, 0) << test.out << test.err;
 
     std::string out_dir = dir + "/out";
-    EngineRun extract = run_engine({"-qq", "-o", archive, "-d", out_dir});
+    CapturedRun extract = run_engine_captured({"-qq", "-o", archive, "-d", out_dir});
     EXPECT_EQ(extract.result, 0) << extract.err;
     // Names of entries made on MS-DOS come out in lower case.
     EXPECT_TRUE(read_bytes(out_dir + "/shrunk.txt") == text);
@@ -137,7 +117,7 @@ TEST(LegacyEngine, ListsTestsAndExtractsEveryMethod)
     std::string bytes = zip.build();
     bytes[zip.layout.data_offsets[0] + 500] ^= 0x21;
     ASSERT_TRUE(write_bytes(archive, bytes));
-    EngineRun damaged = run_engine({"-t", archive});
+    CapturedRun damaged = run_engine_captured({"-t", archive});
     EXPECT_NE(damaged.result, 0);
     EXPECT_NE((damaged.out + damaged.err).find("bad CRC"), std::string::npos) << damaged.out << damaged.err;
     std::filesystem::remove_all(dir);

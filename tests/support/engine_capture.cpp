@@ -87,25 +87,12 @@ void drop_crs(std::string& text)
 
 }  // namespace
 
-CapturedRun run_engine_captured(const std::vector<std::string>& args, const std::string* input,
-                                const char* output_device)
-{
-    // The engine edits its arguments in place: give it writable copies.
-    std::vector<std::unique_ptr<char[]>> storage;
-    std::vector<char*> argv;
-    auto add = [&](const std::string& word) {
-        storage.emplace_back(new char[word.size() + 1]);
-        std::memcpy(storage.back().get(), word.c_str(), word.size() + 1);
-        argv.push_back(storage.back().get());
-    };
-    add("unzip");
-    for (const std::string& word : args)
-        add(word);
-    argv.push_back(nullptr);
-    return capture_engine_call(static_cast<int>(argv.size()) - 1, argv.data(), input, output_device);
-}
+namespace {
 
-CapturedRun capture_engine_call(int argc, char** argv, const std::string* input, const char* output_device)
+// Runs call() with both output streams caught, and standard input from input
+// or standard output on output_device when they are given.
+template <typename Call>
+CapturedRun capture(Call call, const std::string* input, const char* output_device)
 {
     std::unique_ptr<Redirect> in;
     if (input != nullptr) {
@@ -117,7 +104,7 @@ CapturedRun capture_engine_call(int argc, char** argv, const std::string* input,
     {
         Redirect out(stdout, 1, output_device ? output_device : scratch_file("out"), "wb", output_device == nullptr);
         Redirect err(stderr, 2, scratch_file("err"), "wb");
-        run.result = engine_main(argc, argv);
+        run.result = call();
         run.err = err.finish();
         run.out = out.finish();
     }
@@ -134,4 +121,21 @@ CapturedRun capture_engine_call(int argc, char** argv, const std::string* input,
     drop_crs(run.err);
 #endif
     return run;
+}
+
+}  // namespace
+
+CapturedRun run_engine_captured(const std::vector<std::string>& args, const std::string* input,
+                                const char* output_device)
+{
+    std::vector<const char*> words = {"unzip"};
+    for (const std::string& word : args)
+        words.push_back(word.c_str());
+    return capture([&] { return call_engine_main(static_cast<int>(words.size()), words.data()); }, input,
+                   output_device);
+}
+
+CapturedRun capture_engine_call(int argc, char** argv, const std::string* input, const char* output_device)
+{
+    return capture([&] { return engine_main(argc, argv); }, input, output_device);
 }

@@ -9,3 +9,11 @@ std::string text_bytes(size_t size, uint32_t seed = 11);  // words of the produc
 // Text with stretches of noise: runs of text_run text bytes and noise_run
 // random bytes in turn, so a compressor makes blocks of every kind.
 std::string mixed_bytes(size_t size, size_t noise_run, size_t text_run);
+
+// A kind of sample data for the tables of round trips: a name and a maker.
+struct DataKind {
+    const char* name;
+    std::string (*make)(size_t size);
+};
+constexpr DataKind RANDOM_DATA = {"random", [](size_t size) { return random_bytes(size); }};
+constexpr DataKind TEXT_DATA = {"text", [](size_t size) { return text_bytes(size); }};

@@ -7,18 +7,9 @@
 #include <string>
 
 #include "../platform/platform_fixture.h"
+#include "tests/support/dos_values.h"
 
 namespace {
-
-constexpr uint16_t dos_date(int year, int month, int day)
-{
-    return static_cast<uint16_t>(((year - 1980) << 9) | (month << 5) | day);
-}
-
-constexpr uint16_t dos_time(int hour, int minute, int second)
-{
-    return static_cast<uint16_t>((hour << 11) | (minute << 5) | (second / 2));
-}
 
 class Win32FileLayer : public ScratchDirTest {
 protected:

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "tests/support/text_window_probe.h"
 #include "windowlayer/os_layer.h"
 
 namespace {
@@ -437,30 +438,10 @@ TEST(Win32LayerWindows, PaintingUsesUpwardCoordinates)
     os_DestroyWindow(window);
 }
 
-intptr_t text_probe_procedure(OsWindow window, uint32_t message, uintptr_t first, intptr_t second)
-{
-    OsRect client{};
-    switch (message) {
-    case OS_RAW_CREATE:
-        os_QueryWinClRect(window, &client);
-        os_CreateTextChild(window, 257, "x", 0, 0, client.right, client.top, nullptr);
-        os_SetFontNameSize(os_SubWin(window, 257), "8.Courier");
-        return 0;
-    case OS_RAW_SIZE:
-        if (OsWindow child = os_SubWin(window, 257)) {
-            os_QueryWinClRect(window, &client);
-            os_SetWinPos(child, 0, -1, -1, client.right + 1, client.top + 2, OS_POS_MOVE_SIZE);
-        }
-        return 0;
-    default:
-        return os_DefaultWindowProc(window, message, first, second);
-    }
-}
-
 TEST(Win32LayerWindows, TextChildIsAReadOnlyMultiLineEditThatFollowsItsParent)
 {
     os_Initialize(GetModuleHandleA(nullptr), ".", 0);
-    ASSERT_NE(os_RegisterClass("TextProbe", text_probe_procedure, 0, 0), 0);
+    ASSERT_NE(os_RegisterClass("TextProbe", text_window_probe, 0, 0), 0);
     OsWindow window = os_CreateTopWindow("TextProbe", "README.DOC", nullptr);
     ASSERT_NE(window, nullptr);
     HWND child = static_cast<HWND>(os_SubWin(window, 257));

@@ -9,6 +9,7 @@
 #include <vector>
 #include "windowlayer/dialog_templates.h"
 #include "windowlayer/headless/headless.h"
+#include "tests/support/text_window_probe.h"
 #include "windowlayer/os_layer.h"
 
 namespace {
@@ -373,35 +374,11 @@ TEST_F(HeadlessLayer, PaintingIsRecordedWithBrushKinds)
     EXPECT_EQ(os_LoadBitmap(999), nullptr);
 }
 
-int destroyed_text_windows = 0;
-intptr_t text_procedure(OsWindow window, uint32_t message, uintptr_t first, intptr_t second)
-{
-    OsRect client{};
-    switch (message) {
-    case OS_RAW_CREATE:
-        os_QueryWinClRect(window, &client);
-        os_CreateTextChild(window, 257, "x", 0, 0, client.right, client.top, nullptr);
-        os_SetFontNameSize(os_SubWin(window, 257), "8.Courier");
-        return 0;
-    case OS_RAW_SIZE:
-        if (OsWindow child = os_SubWin(window, 257)) {
-            os_QueryWinClRect(window, &client);
-            os_SetWinPos(child, 0, -1, -1, client.right + 1, client.top + 2, OS_POS_MOVE_SIZE);
-        }
-        return 0;
-    case OS_RAW_DESTROY:
-        destroyed_text_windows++;
-        return 0;
-    default:
-        return os_DefaultWindowProc(window, message, first, second);
-    }
-}
-
 TEST_F(HeadlessLayer, TopWindowsWithTextChildrenResizeAndClose)
 {
     destroyed_text_windows = 0;
     EXPECT_EQ(os_CreateTopWindow("ShowTextWindow", "README.DOC", nullptr), nullptr);  // no class yet
-    os_RegisterClass("ShowTextWindow", text_procedure, 0, 0);
+    os_RegisterClass("ShowTextWindow", text_window_probe, 0, 0);
     OsWindow window = os_CreateTopWindow("ShowTextWindow", "README.DOC", nullptr);
     ASSERT_NE(window, nullptr);
     OsWindow child = os_SubWin(window, 257);

@@ -62,24 +62,18 @@ int keep_existing(const char*, int*) { return 0; }  // a listing writes nothing
 
 const EngineHost recording_host = {listing_started, entry_listed, listing_totalled, keep_existing};
 
-// engine_main on writable copies of the arguments ("qelpack" as argv[0]).
-int call_engine(std::vector<std::string> arguments)
+// The engine on the arguments, "qelpack" as argv[0].
+int call_engine(const std::vector<std::string>& arguments)
 {
-    arguments.insert(arguments.begin(), "qelpack");
-    std::vector<std::vector<char>> texts;
-    std::vector<char*> vector;
-    for (const std::string& argument : arguments) {
-        texts.emplace_back(argument.begin(), argument.end());
-        texts.back().push_back('\0');
-    }
-    for (std::vector<char>& text : texts)
-        vector.push_back(text.data());
-    vector.push_back(nullptr);
-    return engine_main(static_cast<int>(arguments.size()), vector.data());
+    std::vector<const char*> words = {"qelpack"};
+    for (const std::string& argument : arguments)
+        words.push_back(argument.c_str());
+    return call_engine_main(static_cast<int>(words.size()), words.data());
 }
 
 // The engine's two streams caught in files of the folder being verified,
-// shown only when verification fails.
+// shown only when verification fails. (The tests' capture helper does the
+// like, but a shipped program links no test code.)
 struct CaughtStream {
     FILE* stream;
     const char* file_name;

@@ -18,6 +18,7 @@
 #include <sys/param.h>
 #endif
 
+#include "engine/dos_time.h"
 #include "engine/io.h"
 #include "engine/options.h"
 #include "engine/platform/file_layer.h"
@@ -103,59 +104,20 @@ bool native_name_from_utf8(const char* utf8, char* out, int size)
     return true;
 }
 
-namespace {
-
-bool is_leap_year(int year)
-{
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-// Fields of a DOS date and time; false for an impossible date or time,
-// which the system conversion on Windows refuses as well.
-bool decode_dos_time(uint16_t date, uint16_t time, struct tm* out)
-{
-    static constexpr int days_in_month[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    int year = 1980 + (date >> 9);
-    int month = (date >> 5) & 0x0F;
-    int day = date & 0x1F;
-    int hour = time >> 11;
-    int minute = (time >> 5) & 0x3F;
-    int second = (time & 0x1F) * 2;
-    if (month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 || second > 59)
-        return false;
-    int month_days = days_in_month[month - 1] + ((month == 2 && is_leap_year(year)) ? 1 : 0);
-    if (day > month_days)
-        return false;
-    *out = {};
-    out->tm_year = year - 1900;
-    out->tm_mon = month - 1;
-    out->tm_mday = day;
-    out->tm_hour = hour;
-    out->tm_min = minute;
-    out->tm_sec = second;
-    out->tm_isdst = -1;  // let the zone rules of that date decide
-    return true;
-}
-
-}  // namespace
-
 // The stamp is seconds since 1970 (UTC).
 bool dos_time_to_file_time(int64_t* out)
 {
-    struct tm fields;
-    if (!decode_dos_time(local_header.mod_date, local_header.mod_time, &fields)) {
+    switch (dos_time_to_seconds(local_header.mod_date, local_header.mod_time, out)) {
+    case DOS_TIME_INVALID:
         std::fprintf(stderr, "\nwarning:  %s: invalid date or time in the archive, file time not set\n",
                      entry_name);
         return false;
-    }
-    struct tm local_fields = fields;
-    time_t utc = mktime(&local_fields);
-    if (utc == static_cast<time_t>(-1)) {
+    case DOS_TIME_AS_UTC:
         std::fprintf(stderr, "\nwarning:  %s: local time out of range, taken as UTC\n", entry_name);
-        utc = timegm(&fields);  // the local time, unconverted
+        return true;
+    default:
+        return true;
     }
-    *out = static_cast<int64_t>(utc);
-    return true;
 }
 
 // Closes the output file, then sets its modification time (access time
