@@ -337,16 +337,9 @@ const CommandCase command_cases[] = {
 
 class CommandLine : public ::testing::TestWithParam<CommandCase> {
 protected:
-    void SetUp() override
-    {
-        std::error_code ec;
-        fs::current_path(scratch_.path(), ec);
-        ASSERT_FALSE(ec) << ec.message();
-    }
+    void SetUp() override { ASSERT_TRUE(scratch_.entered()); }
 
-    // Destroyed in reverse: the run's directory is left before it is removed.
-    ScratchDirectory scratch_;
-    CurrentDirectoryGuard previous_directory_;
+    EnteredScratchDirectory scratch_;
 };
 
 // "NAME  bad uncompressed size N  (should be 1000)" with 1000 < N < the

@@ -250,16 +250,9 @@ const std::vector<PeerCase> unicode_cases = {
 
 class PeerReads : public ::testing::TestWithParam<PeerCase> {
 protected:
-    void SetUp() override
-    {
-        std::error_code ec;
-        fs::current_path(scratch_.path(), ec);
-        ASSERT_FALSE(ec) << ec.message();
-    }
+    void SetUp() override { ASSERT_TRUE(scratch_.entered()); }
 
-    // Destroyed in reverse: the run's directory is left before it is removed.
-    ScratchDirectory scratch_;
-    CurrentDirectoryGuard previous_directory_;
+    EnteredScratchDirectory scratch_;
 };
 
 TEST_P(PeerReads, ResultMessagesAndFiles)

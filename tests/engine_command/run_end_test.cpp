@@ -30,14 +30,9 @@ TEST(RunEnd, ASignalEndsWithTheShellsStatus)
 
 class RunEndInDirectory : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::error_code ec;
-        fs::current_path(scratch_.path(), ec);
-        ASSERT_FALSE(ec) << ec.message();
-    }
-    ScratchDirectory scratch_;
-    CurrentDirectoryGuard previous_directory_;
+    void SetUp() override { ASSERT_TRUE(scratch_.entered()); }
+
+    EnteredScratchDirectory scratch_;
 };
 
 #ifdef __linux__

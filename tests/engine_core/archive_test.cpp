@@ -132,7 +132,7 @@ TEST(DamagedArchives, EndRecordAndCentralDirectoryTable)
          1, "\ncaution:  zipfile comment truncated\n", 3},
     };
     for (const DamageCase& c : cases) {
-        ScratchCurrentDirectory scratch("damage");
+        EnteredScratchDirectory scratch;
         ASSERT_TRUE(write_bytes("t.zip", c.make()));
         EngineRun run = run_engine({"-v", "t.zip"});
         EXPECT_EQ(run.result, c.result) << c.what << "\n" << run.err;
@@ -155,14 +155,14 @@ TEST(DamagedArchives, TruncationAtEveryRegion)
     const uint32_t cuts[] = {0, 10, l.local_offsets[1] + 5, l.data_offsets[1] + 7, l.central_offset + 3,
                              l.central_offsets[2] + 40, l.end_offset + 2, l.end_offset + 21};
     for (uint32_t cut : cuts) {
-        ScratchCurrentDirectory scratch("cut");
+        EnteredScratchDirectory scratch;
         ASSERT_TRUE(write_bytes("t.zip", bytes.substr(0, cut)));
         EngineRun run = run_engine({"-v", "t.zip"});
         EXPECT_EQ(run.result, 9) << cut;
         EXPECT_TRUE(contains(run.err, NOT_FOUND_TEXT)) << cut;
         EXPECT_TRUE(contains(run.err, "No zipfiles found.\n")) << cut;
     }
-    ScratchCurrentDirectory scratch("cut_comment");
+    EnteredScratchDirectory scratch;
     ASSERT_TRUE(write_bytes("t.zip", bytes.substr(0, l.end_offset + 22 + 5)));
     EngineRun run = run_engine({"-v", "t.zip"});
     EXPECT_EQ(run.result, 1);
@@ -172,7 +172,7 @@ TEST(DamagedArchives, TruncationAtEveryRegion)
 
 TEST(DamagedArchives, FileShorterThanAnEndRecord)
 {
-    ScratchCurrentDirectory scratch("short");
+    EnteredScratchDirectory scratch;
     ASSERT_TRUE(write_bytes("t.zip", "PK\5\6 short"));
     EngineRun run = run_engine({"-v", "t.zip"});
     EXPECT_EQ(run.result, 9);
@@ -191,7 +191,7 @@ TEST(DamagedArchives, FilesBeyondTheOffsetRangeAreRefused)
     const std::string bytes = sound_archive().build();
     const uintmax_t sizes[] = {uintmax_t{1} << 31, (uintmax_t{1} << 32) + bytes.size()};
     for (uintmax_t size : sizes) {
-        ScratchCurrentDirectory scratch("huge");
+        EnteredScratchDirectory scratch;
         ASSERT_TRUE(write_bytes("t.zip", bytes));
         std::error_code error;
         std::filesystem::resize_file("t.zip", size, error);
@@ -238,7 +238,7 @@ TEST(EndRecordSearch, BlockBoundaries)
         } else {
             ASSERT_EQ(bytes.size(), c.size) << c.what;
         }
-        ScratchCurrentDirectory scratch("blocks");
+        EnteredScratchDirectory scratch;
         ASSERT_TRUE(write_bytes("t.zip", bytes));
         EngineRun run = run_engine({"-vq", "t.zip"});
         EXPECT_EQ(run.result, 0) << c.what << "\n" << run.err;
@@ -249,7 +249,7 @@ TEST(EndRecordSearch, BlockBoundaries)
 
 TEST(ArchiveNames, ZipSuffixRetryAndWildcards)
 {
-    ScratchCurrentDirectory scratch("names");
+    EnteredScratchDirectory scratch;
     ASSERT_TRUE(sound_archive().write_file("arch.zip"));
     EngineRun run = run_engine({"-v", "arch"});
     EXPECT_EQ(run.result, 0);
@@ -270,7 +270,7 @@ TEST(ArchiveNames, ZipSuffixRetryAndWildcards)
 
 TEST(ArchiveNames, OneArchiveWithoutDirectoryAmongTwo)
 {
-    ScratchCurrentDirectory scratch("names_mixed");
+    EnteredScratchDirectory scratch;
     ASSERT_TRUE(sound_archive().write_file("good.zip"));
     ASSERT_TRUE(write_bytes("bad.zip", std::string(3000, 'b')));
     EngineRun run = run_engine({"-v", "*.zip"});
@@ -282,7 +282,7 @@ TEST(ArchiveNames, OneArchiveWithoutDirectoryAmongTwo)
 // Prepended bytes shift every offset; extraction still finds each entry.
 TEST(DamagedArchives, PrependedBytesStillExtractEveryEntry)
 {
-    ScratchCurrentDirectory scratch("prefix_extract");
+    EnteredScratchDirectory scratch;
     ZipArchive zip = sound_archive();
     zip.prefix = std::string(100, '\0');
     ASSERT_TRUE(zip.write_file("t.zip"));
@@ -294,7 +294,7 @@ TEST(DamagedArchives, PrependedBytesStillExtractEveryEntry)
 
 TEST(DamagedArchives, TestingAShiftedArchivePassesItsCrcChecks)
 {
-    ScratchCurrentDirectory scratch("prefix_test");
+    EnteredScratchDirectory scratch;
     ZipArchive zip = sound_archive();
     zip.prefix = "#!/bin/sh\nexit 0\n";
     ASSERT_TRUE(zip.write_file("t.zip"));

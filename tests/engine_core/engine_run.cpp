@@ -23,21 +23,3 @@ EngineRun run_engine(const std::vector<std::string>& args)
     run.err = std::move(captured.err);
     return run;
 }
-
-ScratchCurrentDirectory::ScratchCurrentDirectory(const char* tag)
-{
-    std::error_code ec;
-    previous_ = std::filesystem::current_path(ec).string();
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / (std::string("qel_core_") + tag);
-    std::filesystem::remove_all(dir, ec);
-    std::filesystem::create_directories(dir, ec);
-    std::filesystem::current_path(dir, ec);
-    path_ = dir.string();
-}
-
-ScratchCurrentDirectory::~ScratchCurrentDirectory()
-{
-    std::error_code ec;
-    std::filesystem::current_path(previous_, ec);
-    std::filesystem::remove_all(path_, ec);
-}

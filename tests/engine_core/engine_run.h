@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/installer_scratch.h"
+
 struct EngineRun {
     int result = 0;
     std::string out;
@@ -17,16 +19,3 @@ struct EngineRun {
 
 // args excludes the program name; "unzip" is passed as argv[0].
 EngineRun run_engine(const std::vector<std::string>& args);
-
-// A fresh empty directory that becomes the current directory for the
-// lifetime of the object; the previous current directory is restored after.
-class ScratchCurrentDirectory {
-public:
-    explicit ScratchCurrentDirectory(const char* tag);
-    ~ScratchCurrentDirectory();
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-    std::string previous_;
-};

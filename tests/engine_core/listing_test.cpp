@@ -118,7 +118,7 @@ protected:
         ASSERT_TRUE(listing_archive().write_file("test.zip"));
     }
     void TearDown() override { set_engine_host(nullptr); }
-    ScratchCurrentDirectory scratch{"listing"};
+    EnteredScratchDirectory scratch;
 };
 
 TEST_F(Listing, VerboseFormatIsByteExactAndHandsEveryEntryToTheHost)
@@ -196,7 +196,7 @@ TEST_F(Listing, AHostThatCannotRecordRaisesTheResult)
 
 TEST(ListingText, MethodLettersCommentsAndTrailingSignature)
 {
-    ScratchCurrentDirectory scratch("listing_text");
+    EnteredScratchDirectory scratch;
     ZipArchive zip;
     const uint16_t option_bits[] = {0, 2, 4, 6};
     for (int i = 0; i < 4; ++i) {
@@ -219,7 +219,7 @@ TEST(ListingText, MethodLettersCommentsAndTrailingSignature)
 
 TEST(ListingText, MissingEndSignatureAfterTheDirectoryIsAWarning)
 {
-    ScratchCurrentDirectory scratch("listing_end");
+    EnteredScratchDirectory scratch;
     ZipArchive zip;
     zip.add("a", "1").made_by_host = 3;
     zip.add("b", "2").made_by_host = 3;
@@ -233,7 +233,7 @@ TEST(ListingText, MissingEndSignatureAfterTheDirectoryIsAWarning)
 
 TEST(ListingText, BadCentralSignatureIsSevere)
 {
-    ScratchCurrentDirectory scratch("listing_badsig");
+    EnteredScratchDirectory scratch;
     ZipArchive zip;
     zip.add("a", "1");
     zip.add("b", "2");
@@ -266,7 +266,7 @@ TEST(ListingWithoutHost, KnowsNoTableLimits)
     struct Case { int entries; size_t name_length; };
     const Case cases[] = {{250, 8}, {1, 150}, {1, 255}};
     for (const Case& c : cases) {
-        ScratchCurrentDirectory scratch("no_table");
+        EnteredScratchDirectory scratch;
         set_engine_host(nullptr);
         ZipArchive zip;
         for (int i = 0; i < c.entries; ++i) {

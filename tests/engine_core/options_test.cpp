@@ -99,7 +99,7 @@ TEST(ParseOptions, NoArchiveShowsUsageOnStandardOutput)
 
 TEST(ParseOptions, NeverAndOverwriteTogetherWarn)
 {
-    ScratchCurrentDirectory scratch("no");
+    EnteredScratchDirectory scratch;
     ZipArchive zip;
     zip.add("f.txt", "new");
     ASSERT_TRUE(zip.write_file("t.zip"));
@@ -145,7 +145,7 @@ TEST(EngineMain, ArgumentsAfterTheArchiveName)
         {{"-v", "dir\\none.zip", "a\\b"}, 0, {"a/b"}, 1, {}, ""},
     };
     for (const SelectionCase& c : cases) {
-        ScratchCurrentDirectory scratch("selection");
+        EnteredScratchDirectory scratch;
         EngineRun run = run_engine(c.args);
         EXPECT_EQ(run.result, 9) << c.args[1];
         EXPECT_EQ(process_all, c.process_all) << c.args[1];
@@ -161,7 +161,7 @@ TEST(EngineMain, ArgumentsAfterTheArchiveName)
 
 TEST(EngineMain, InstallerCallsSetTheirOptions)
 {
-    ScratchCurrentDirectory scratch("installer_calls");
+    EnteredScratchDirectory scratch;
     EngineRun run = run_engine({"-v", "none.zip"});
     EXPECT_EQ(engine_options.list_level, 2);
     EXPECT_EQ(engine_options.extracting, 0);
@@ -181,7 +181,7 @@ TEST(EngineMain, InstallerCallsSetTheirOptions)
 
 TEST(EngineMain, EveryCallStartsWithClearedOptions)
 {
-    ScratchCurrentDirectory scratch("cleared");
+    EnteredScratchDirectory scratch;
     run_engine({"-o", "-s", "-a", "none.zip"});
     EXPECT_EQ(engine_options.overwrite_all, 1);
     EXPECT_EQ(engine_options.spaces_to_underscore, 1);

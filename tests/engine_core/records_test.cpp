@@ -14,7 +14,7 @@ bool contains(const std::string& text, const std::string& part)
 
 TEST(RecordFields, OverlongNameIsCutAndTheNextFieldsStillLineUp)
 {
-    ScratchCurrentDirectory scratch("long_name");
+    EnteredScratchDirectory scratch;
     ZipArchive zip;
     std::string name(300, 'n');
     name.replace(0, 5, "start");
@@ -47,7 +47,7 @@ TEST(RecordFields, HostDecidesCaseAndVolumeLabels)
         {"MYDISK12.345", 3, 0x08, " MYDISK12.345"},  // no DOS attributes on this host
     };
     for (const Case& c : cases) {
-        ScratchCurrentDirectory scratch("hosts");
+        EnteredScratchDirectory scratch;
         ZipArchive zip;
         ZipEntry& e = zip.add(c.stored, "x");
         e.made_by_host = c.host;
@@ -61,7 +61,7 @@ TEST(RecordFields, HostDecidesCaseAndVolumeLabels)
 
 TEST(ArchiveComment, EscapesAndLineEndsAndQuietness)
 {
-    ScratchCurrentDirectory scratch("comment");
+    EnteredScratchDirectory scratch;
     ZipArchive zip;
     zip.add("f", "1");
     zip.comment = "first\x1b[1m\r\nsecond\r\n";

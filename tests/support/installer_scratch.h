@@ -70,3 +70,25 @@ public:
 private:
     std::filesystem::path saved_;
 };
+
+// A fresh scratch directory that is the current directory while it lives;
+// the earlier current directory comes back before the scratch is removed.
+class EnteredScratchDirectory {
+public:
+    EnteredScratchDirectory()
+    {
+        std::error_code error;
+        std::filesystem::current_path(scratch_.path(), error);
+        entered_ = !error;
+    }
+    EnteredScratchDirectory(const EnteredScratchDirectory&) = delete;
+    EnteredScratchDirectory& operator=(const EnteredScratchDirectory&) = delete;
+
+    bool entered() const { return entered_; }
+    std::string path() const { return scratch_.path(); }
+
+private:
+    ScratchDirectory scratch_;
+    CurrentDirectoryGuard previous_;  // destroyed first: the scratch is left before it goes
+    bool entered_ = false;
+};
