@@ -14,6 +14,7 @@
 
 #include "engine/engine.h"
 #include "engine/options.h"
+#include "tests/engine_command/command_run.h"
 #include "tests/support/engine_capture.h"
 #include "tests/support/installer_scratch.h"
 #include "tests/support/reduce_encoder.h"
@@ -359,20 +360,7 @@ void expect_decoded_past_stated_size(const std::string& messages, const char* na
 TEST_P(CommandLine, ResultMessagesAndFiles)
 {
     const CommandCase& c = GetParam();
-    ZipArchive zip;
-    c.build(zip);
-    ASSERT_TRUE(zip.write_file("t.zip"));
-
-    CapturedRun run = run_engine_captured(c.args);
-    std::string messages = run.out + run.err;
-
-    EXPECT_EQ(run.result, c.result) << messages;
-    if (!c.message.empty()) {
-        EXPECT_NE(messages.find(c.message), std::string::npos) << messages;
-    }
-    if (c.not_message[0] != '\0') {
-        EXPECT_EQ(messages.find(c.not_message), std::string::npos) << messages;
-    }
+    std::string messages = run_command_case(c.build, c.args, c.result, c.message, c.not_message);
     for (const FileCheck& file : c.present) {
         EXPECT_TRUE(fs::is_regular_file(file.path)) << file.path << "\n" << messages;
         if (file.content != nullptr) {

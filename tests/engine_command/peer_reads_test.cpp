@@ -15,6 +15,7 @@
 
 #include "engine/engine.h"
 #include "engine/options.h"
+#include "tests/engine_command/command_run.h"
 #include "tests/support/engine_capture.h"
 #include "tests/support/installer_scratch.h"
 #include "tests/support/zip_writer.h"
@@ -258,20 +259,7 @@ protected:
 TEST_P(PeerReads, ResultMessagesAndFiles)
 {
     const PeerCase& c = GetParam();
-    ZipArchive zip;
-    c.build(zip);
-    ASSERT_TRUE(zip.write_file("t.zip"));
-
-    CapturedRun run = run_engine_captured(c.args);
-    std::string messages = run.out + run.err;
-
-    EXPECT_EQ(run.result, c.result) << messages;
-    if (!c.message.empty()) {
-        EXPECT_NE(messages.find(c.message), std::string::npos) << messages;
-    }
-    if (!c.not_message.empty()) {
-        EXPECT_EQ(messages.find(c.not_message), std::string::npos) << messages;
-    }
+    std::string messages = run_command_case(c.build, c.args, c.result, c.message, c.not_message);
     for (const auto& [path, content] : c.files) {
         EXPECT_TRUE(fs::is_regular_file(path)) << path << "\n" << messages;
         EXPECT_EQ(read_bytes(path), content) << path;
