@@ -12,9 +12,13 @@
 # and tools/demo/dist/. setup.exe runs in its own wine
 # prefix (out/demo/wineprefix), is driven by the automation driver: it types
 # the destination C:\QEL-DEMO-LANG, presses Install, answers every box, opens
-# the documents and closes their windows. Screenshots: dialog-LANG.png (the
-# dialog before Install), progress-LANG.png (during the run),
-# documents-LANG.png (the text windows) and done-LANG.png (the last box).
+# the documents and closes their windows. It runs on a 1024x768 wine virtual
+# desktop (title bars drawn as Windows draws them), once at 96 and once at
+# 144 DPI. Screenshots, each of the virtual desktop: dialog-LANG-DPI.png (the
+# dialog before Install), progress-LANG-DPI.png (during the run),
+# documents-LANG-DPI.png (the text windows) and done-LANG-DPI.png (the last
+# box); the 96 DPI ones also as dialog-LANG.png, progress-LANG.png,
+# documents-LANG.png and done-LANG.png.
 #
 # Exit status 0 only when every language's installation completed: setup.exe
 # ended by itself with status 0 after its last box. Otherwise (an error box,
@@ -51,10 +55,32 @@ source scripts/lib/uidriver.bash
 scripts/wine/prefix.sh make "$QEL_WINEPREFIX"
 WINEPREFIX=$QEL_WINEPREFIX wineserver -p 900
 trap 'WINEPREFIX=$QEL_WINEPREFIX wineserver -k 2>/dev/null || true' EXIT
+
+# The screen of a small Windows machine: a 1024x768 virtual desktop of the
+# demo's own prefix, which draws title bars as Windows does.
+use_virtual_desktop() {
+  "$run" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v qel-demo /d 1024x768 /f >/dev/null 2>&1
+  "$run" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d qel-demo /f >/dev/null 2>&1
+}
+# The screen's DPI for the programs started from now on.
+set_screen_dpi() {   # set_screen_dpi DPI
+  screen_dpi=$1
+  "$run" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+}
+screen_dpi=96
+use_virtual_desktop
 scripts/wine/prefix.sh warm "$QEL_WINEPREFIX" "$driver" list
 
 drive() { uidriver_call "$@"; }
-shot() { import -window root "$out/$1.png" && echo "screenshot out/demo/$1.png"; }
+# The virtual desktop (at the top left of the display) as NAME-DPI.png; at
+# 96 DPI also under the name of old, NAME.png.
+shot() {
+  # The fields the typing filled are painted a moment after it.
+  case $1 in dialog-*) sleep 0.5 ;; esac
+  import -window root -crop 1024x768+0+0 +repage "$out/$1-$screen_dpi.png" &&
+    echo "screenshot out/demo/$1-$screen_dpi.png"
+  if [ "$screen_dpi" = 96 ]; then cp "$out/$1-$screen_dpi.png" "$out/$1.png"; fi
+}
 
 # Answers message boxes until the documents question or the end of setup:
 # questions (texts ending in '?') get Yes, everything else OK. Prints each box
@@ -158,9 +184,19 @@ language_failed() {   # language_failed REASON: the failure and setup.exe's boxe
   } >&2
 }
 
+# One language at one DPI, each time into an empty destination.
+run_language_at() {   # run_language_at LANG DPI
+  set_screen_dpi "$2"
+  rm -rf "$QEL_WINEPREFIX/drive_c/QEL-DEMO-${1^^}"
+  run_language "$1"
+}
+
 for language in $languages; do
-  run_language "$language"
+  for dpi in 96 144; do
+    run_language_at "$language" "$dpi"
+  done
 done
+set_screen_dpi 96
 echo "screenshots in out/demo/"
 if [ -n "$failed_languages" ]; then
   echo "demo: failed for$failed_languages" >&2

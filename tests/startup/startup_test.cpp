@@ -81,9 +81,9 @@ TEST_F(StartupTest, FirstArchiveInOrderFixesLanguageAndDialog)
         const char* install_text;
     };
     const Case cases[] = {
-        {{"INSTALL.FIL", "INSTALLD.FIL"}, 0, 100, "Install"},
-        {{"INSTALLD.FIL", "INSTALLF.FIL"}, 1, 101, "Installieren"},
-        {{"INSTALLF.FIL"}, 2, 102, "Installer"},
+        {{"INSTALL.FIL", "INSTALLD.FIL"}, 0, 100, "&Install"},
+        {{"INSTALLD.FIL", "INSTALLF.FIL"}, 1, 101, "&Installieren"},
+        {{"INSTALLF.FIL"}, 2, 102, "&Installer"},
     };
     for (const Case& c : cases) {
         SetUp();

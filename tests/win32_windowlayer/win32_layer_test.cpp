@@ -223,9 +223,9 @@ TEST(Win32LayerDialogs, AllThreeTemplatesLoadAndAMissingOneDoesNot)
         const wchar_t* checkbox_300;
     };
     const Case cases[] = {
-        {100, L"QEL Install", L"QEL already installed"},
-        {101, L"QEL Installation", L"QEL bereits installiert"},
-        {102, L"Installation de QEL", L"QEL est d\u00E9j\u00E0 install\u00E9"},
+        {100, L"QEL Install", L"QEL &already installed"},
+        {101, L"QEL Installation", L"QEL &bereits installiert"},
+        {102, L"Installation de QEL", L"&QEL est d\u00E9j\u00E0 install\u00E9"},
     };
     for (const Case& c : cases) {
         OsWindow dialog = os_LoadDlg(nullptr, nullptr, test_dialog_procedure, nullptr, c.id, nullptr);

@@ -68,9 +68,9 @@ TEST_F(HeadlessLayer, DialogIsBuiltFromTheTemplateOfItsLanguage)
         int checkbox_304_width;   // pixels: dialog units * 6 / 4
     };
     const Case cases[] = {
-        {100, "QEL Install", "Install", 173 * 6 / 4},
-        {101, "QEL Installation", "Installieren", 175 * 6 / 4},
-        {102, "Installation de QEL", "Installer", 173 * 6 / 4},
+        {100, "QEL Install", "&Install", 173 * 6 / 4},
+        {101, "QEL Installation", "&Installieren", 175 * 6 / 4},
+        {102, "Installation de QEL", "&Installer", 173 * 6 / 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.resource_id);

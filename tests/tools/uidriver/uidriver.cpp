@@ -33,6 +33,9 @@
 //                                 one does not fit
 //   activate WINDOW               brings the window to the front, as a click on
 //                                 its title bar does
+//   scroll WINDOW ID              SCROLL line: the first line edit ID shows
+//   place WINDOW                  PLACE line: the window's rectangle and the
+//                                 work area of the screen, in pixels
 //   click WINDOW ID               clicks button or checkbox ID (fails: DISABLED)
 //   close WINDOW                  sends the close message
 //   box [TIMEOUT]                 waits for a message box: BOX line, left open
@@ -51,6 +54,8 @@
 //   TEXT id=N text=TEXT
 //   CONTROL id=N class=NAME enabled=0|1 visible=0|1 checked=0|1|- text=TEXT
 //   FOCUS id=N
+//   SCROLL id=N line=N
+//   PLACE left=N top=N right=N bottom=N work=LEFT,TOP,RIGHT,BOTTOM dpi=N
 //   BOX title=TEXT text=TEXT
 //   HELD path=PATH, RELEASED path=PATH
 //   ERROR message        (on standard error, exit code 1; usage errors 2)
@@ -529,6 +534,36 @@ int command_activate(const Words& words)
     return 0;
 }
 
+int command_scroll(const Words& words)
+{
+    int id = 0;
+    HWND edit = named_control(words, &id);
+    if (edit == nullptr) {
+        return fail("no control " + utf8(words[2]));
+    }
+    DWORD_PTR line = 0;
+    SendMessageTimeoutW(edit, EM_GETFIRSTVISIBLELINE, 0, 0, SMTO_ABORTIFHUNG, SEND_TIMEOUT_MS, &line);
+    say("SCROLL id=" + std::to_string(id) + " line=" + std::to_string(line));
+    return 0;
+}
+
+int command_place(const Words& words)
+{
+    HWND window = named_window(words);
+    RECT area = {}, work = {};
+    if (window == nullptr || !GetWindowRect(window, &area) || !SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
+        return fail("no window " + utf8(words[1]));
+    }
+    HDC screen = GetDC(nullptr);
+    int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    auto number = [](LONG value) { return std::to_string(value); };
+    say("PLACE left=" + number(area.left) + " top=" + number(area.top) + " right=" + number(area.right) +
+        " bottom=" + number(area.bottom) + " work=" + number(work.left) + "," + number(work.top) + "," +
+        number(work.right) + "," + number(work.bottom) + " dpi=" + std::to_string(dpi));
+    return 0;
+}
+
 int command_clear(const Words& words)
 {
     int id = 0;
@@ -645,6 +680,7 @@ constexpr Command commands[] = {
     {L"text", 2, command_text},     {L"controls", 2, command_controls}, {L"focus", 2, command_focus},
     {L"type", 4, command_type},     {L"clear", 3, command_clear}, {L"keys", 3, command_keys},
     {L"activate", 2, command_activate}, {L"fits", 2, command_fits}, {L"click", 3, command_click},
+    {L"scroll", 3, command_scroll}, {L"place", 2, command_place},
     {L"close", 2, command_close},   {L"box", 1, command_box},     {L"answer", 2, command_answer},
     {L"sleep", 2, command_sleep},   {L"hold", 2, command_hold},
 };
