@@ -200,8 +200,12 @@ const WarningCase warning_cases[] = {
      [](Scene& s) { s.add("README.DOC"); }},
     {"replaced-by-dist", "veskwin.dll", "copies DIST_DIR's file",
      [](Scene& s) { s.add("veskwin.dll"); }},
+#ifndef _WIN32
+    // Not under wine: its C runtime's 64-bit stat keeps only 32 bits of a
+    // file's time, so a time past 2038 comes back before 1980.
     {"dos-time", "QEL.EXE", "stored as 2107-12-31",
      [](Scene& s) { set_mtime(s.product("QEL.EXE"), INT64_C(7289654400)); }},  // 2201
+#endif
     {"left-over", "out/en/NOTES.TXT", "goes with the earlier folder",
      [](Scene& s) { s.scratch.write("out/en/NOTES.TXT", "put there by hand"); }},
     {"left-over", "out/en/ISDN.DOC", "earlier run",
