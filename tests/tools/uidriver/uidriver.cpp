@@ -42,6 +42,8 @@
 //   answer yes|no|ok|cancel [TIMEOUT]   waits for a message box, prints its BOX
 //                                 line and presses that button
 //   sleep MILLISECONDS
+//   clock                         CLOCK line: milliseconds on a steady clock, for
+//                                 timing what happens between two commands
 //   hold FILE                     opens FILE as a running program holds it
 //                                 (others may read it, not write, replace or
 //                                 delete it): HELD line, then keeps it open
@@ -57,6 +59,7 @@
 //   SCROLL id=N line=N
 //   PLACE left=N top=N right=N bottom=N work=LEFT,TOP,RIGHT,BOTTOM dpi=N
 //   BOX title=TEXT text=TEXT
+//   CLOCK ms=N
 //   HELD path=PATH, RELEASED path=PATH
 //   ERROR message        (on standard error, exit code 1; usage errors 2)
 #include <windows.h>
@@ -75,7 +78,7 @@ namespace {
 using Words = std::vector<std::wstring>;
 
 constexpr UINT SEND_TIMEOUT_MS = 5000;
-constexpr int POLL_MS = 100;
+constexpr int POLL_MS = 25;  // fine enough to time the installation to its final box
 constexpr int MESSAGE_BOX_TEXT_ID = 0xFFFF;
 
 std::string utf8(const std::wstring& text)
@@ -652,6 +655,15 @@ int command_sleep(const Words& words)
     return 0;
 }
 
+int command_clock(const Words&)
+{
+    LARGE_INTEGER count, frequency;
+    QueryPerformanceCounter(&count);
+    QueryPerformanceFrequency(&frequency);
+    say("CLOCK ms=" + std::to_string(count.QuadPart * 1000 / frequency.QuadPart));
+    return 0;
+}
+
 int command_hold(const Words& words)
 {
     HANDLE file = CreateFileW(words[1].c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -682,7 +694,7 @@ constexpr Command commands[] = {
     {L"activate", 2, command_activate}, {L"fits", 2, command_fits}, {L"click", 3, command_click},
     {L"scroll", 3, command_scroll}, {L"place", 2, command_place},
     {L"close", 2, command_close},   {L"box", 1, command_box},     {L"answer", 2, command_answer},
-    {L"sleep", 2, command_sleep},   {L"hold", 2, command_hold},
+    {L"sleep", 2, command_sleep},   {L"hold", 2, command_hold},   {L"clock", 1, command_clock},
 };
 
 int run_command(const Words& words)
