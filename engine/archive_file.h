@@ -1,6 +1,7 @@
 // The open archive's file: opened and closed once per archive, and read
-// through one buffer of large blocks, so that the engine's 2048-byte window
-// costs one system call per ARCHIVE_BLOCK bytes rather than one per window.
+// through two held blocks of ARCHIVE_BLOCK bytes, so that the engine's
+// 2048-byte window costs one system call per block rather than one per
+// window, and a return to a block still held costs none.
 #pragma once
 #include <cstdint>
 
