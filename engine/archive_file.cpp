@@ -1,8 +1,8 @@
 // Opening and closing the archive, and its reads through held blocks. What a
 // read returns is what the same call on the file would: served from a held
-// block when one has the bytes, else from the aligned block loaded around them, and when loading that block fails, by the one call on
-// the file that was asked for, so that a damaged region fails exactly where it
-// did without the buffer.
+// block when one has the bytes, else from the aligned block loaded around
+// them, and when loading that block fails, by the one call on the file that
+// was asked for, so that a damaged region fails exactly where it did before.
 #include "engine/archive_file.h"
 
 #include <cstdio>
