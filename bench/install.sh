@@ -119,7 +119,7 @@ time_setup() {  # FOLDER
         drive type "$dialog" 307 'T:\qel' >/dev/null
         [[ $(drive text "$dialog" 307) == 'TEXT id=307 text=T:\qel' ]] && break
     done
-    out=$(printf 'clock\nclick "%s" 1\nbox 300\nclock\n' "$dialog" | drive -)
+    out=$(printf 'click "%s" 1 clock\nbox 300\nclock\n' "$dialog" | drive -)
     start=$(sed -n 's/^CLOCK ms=//p' <<<"$out" | head -1)
     end=$(sed -n 's/^CLOCK ms=//p' <<<"$out" | tail -1)
     if ! grep -qF "text=$final_box" <<<"$out"; then

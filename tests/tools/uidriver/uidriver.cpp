@@ -36,7 +36,8 @@
 //   scroll WINDOW ID              SCROLL line: the first line edit ID shows
 //   place WINDOW                  PLACE line: the window's rectangle and the
 //                                 work area of the screen, in pixels
-//   click WINDOW ID               clicks button or checkbox ID (fails: DISABLED)
+//   click WINDOW ID [clock]       clicks button or checkbox ID (fails: DISABLED);
+//                                 with "clock", a CLOCK line just before the click
 //   close WINDOW                  sends the close message
 //   box [TIMEOUT]                 waits for a message box: BOX line, left open
 //   answer yes|no|ok|cancel [TIMEOUT]   waits for a message box, prints its BOX
@@ -579,11 +580,23 @@ int command_clear(const Words& words)
     return 0;
 }
 
+int command_clock(const Words&)
+{
+    LARGE_INTEGER count, frequency;
+    QueryPerformanceCounter(&count);
+    QueryPerformanceFrequency(&frequency);
+    say("CLOCK ms=" + std::to_string(count.QuadPart * 1000 / frequency.QuadPart));
+    return 0;
+}
+
 int command_click(const Words& words)
 {
     HWND control = enabled_control(words);
     if (control == nullptr) {
         return 1;
+    }
+    if (words.size() > 3 && words[3] == L"clock") {
+        command_clock(words);
     }
     post_and_settle(control, BM_CLICK, 0, 0);
     return 0;
@@ -652,15 +665,6 @@ int command_answer(const Words& words)
 int command_sleep(const Words& words)
 {
     Sleep(static_cast<DWORD>(std::wcstoul(words[1].c_str(), nullptr, 10)));
-    return 0;
-}
-
-int command_clock(const Words&)
-{
-    LARGE_INTEGER count, frequency;
-    QueryPerformanceCounter(&count);
-    QueryPerformanceFrequency(&frequency);
-    say("CLOCK ms=" + std::to_string(count.QuadPart * 1000 / frequency.QuadPart));
     return 0;
 }
 
