@@ -1,29 +1,13 @@
-// Opening an archive, the backward search for its end record, and the
-// archive comment.
-#include <sys/stat.h>
-
+// The backward search for an archive's end record, and the archive
+// comment.
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 
 #include "engine/archive.h"
+#include "engine/archive_file.h"
 #include "engine/io.h"
 #include "engine/options.h"
 #include "engine/records.h"
-
-#ifdef _WIN32
-#include <io.h>
-#define low_open(name) _open(name, _O_RDONLY | _O_BINARY)
-#define low_read _read
-#define low_seek _lseek
-#define low_close _close
-#else
-#include <unistd.h>
-#define low_open(name) ::open(name, O_RDONLY)
-#define low_read ::read
-#define low_seek ::lseek
-#define low_close ::close
-#endif
 
 int32_t archive_length = 0;
 int32_t end_record_offset = 0;
@@ -43,11 +27,11 @@ constexpr char NOT_FOUND_TEXT[] =
 // Reads size bytes at offset into input_buffer; true when all arrived.
 bool read_at(int32_t offset, int32_t size)
 {
-    if (low_seek(archive_fd, offset, SEEK_SET) != offset)
+    if (archive_seek(offset) != offset)
         return false;
     int32_t total = 0;
     while (total < size) {
-        auto got = low_read(archive_fd, input_buffer + total, static_cast<unsigned>(size - total));
+        int32_t got = archive_read(input_buffer + total, size - total);
         if (got <= 0)
             return false;
         total += static_cast<int32_t>(got);
@@ -111,10 +95,9 @@ bool read_aside(int64_t offset, uint8_t* dest, int32_t size)
 {
     if (offset < 0 || offset > archive_length - size)
         return false;
-    auto resume = low_seek(archive_fd, 0, SEEK_CUR);
-    bool read = low_seek(archive_fd, static_cast<int32_t>(offset), SEEK_SET) == offset &&
-                low_read(archive_fd, dest, static_cast<unsigned>(size)) == size;
-    low_seek(archive_fd, resume, SEEK_SET);
+    int32_t resume = archive_tell();
+    bool read = archive_seek(static_cast<int32_t>(offset)) == offset && archive_read(dest, size) == size;
+    archive_seek(resume);
     return read;
 }
 
@@ -166,23 +149,6 @@ bool end_record_holds_placeholders()
 }
 
 }  // namespace
-
-int open_archive()
-{
-    archive_fd = low_open(archive_name);
-    if (archive_fd < 0) {
-        std::fprintf(stderr, "error:  can't open zipfile [ %s ]\n", archive_name);
-        return 1;
-    }
-    return 0;
-}
-
-void close_archive()
-{
-    if (archive_fd >= 0)
-        low_close(archive_fd);
-    archive_fd = -1;
-}
 
 int find_end_record(int32_t search_length)
 {

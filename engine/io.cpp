@@ -6,20 +6,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/archive_file.h"
 #include "engine/options.h"
 #include "engine/records.h"
 
 #ifdef _WIN32
 #include <io.h>
-#define low_read _read
 #define low_write _write
-#define low_seek _lseek
 #define low_fileno _fileno
 #else
 #include <unistd.h>
-#define low_read ::read
 #define low_write ::write
-#define low_seek ::lseek
 #define low_fileno fileno
 #endif
 
@@ -53,7 +50,7 @@ namespace {
 // Reads one block; the number of bytes read, 0 at the end, below 0 on error.
 int32_t read_block(uint8_t* dest)
 {
-    return static_cast<int32_t>(low_read(archive_fd, dest, INPUT_BLOCK));
+    return archive_read(dest, INPUT_BLOCK);
 }
 
 // Writes all of data to the output descriptor; false on a short write.
@@ -163,7 +160,7 @@ int seek_position(int32_t position)
     if (block_start == buffer_file_offset) {
         valid = input_count + static_cast<int32_t>(input_pos - input_buffer);
     } else {
-        buffer_file_offset = static_cast<int32_t>(low_seek(archive_fd, block_start, SEEK_SET));
+        buffer_file_offset = archive_seek(block_start);
         valid = read_block(input_buffer);
         if (valid <= 0) {
             input_pos = input_buffer;

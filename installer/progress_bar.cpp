@@ -69,10 +69,15 @@ void paint_progress(OsWindow window)
 intptr_t progress_bar_proc(OsWindow window, uint32_t message, uintptr_t first, intptr_t second)
 {
     switch (message) {
-    case OS_MSG_PROGRESS:
+    case OS_MSG_PROGRESS: {
+        // Only a change of the lit blocks changes the picture; the worker
+        // sends a position after every entry, and most of them light none.
+        uint32_t before = os_QueryWindowWord(window, POSITION_WORD);
         os_SetWindowWord(window, POSITION_WORD, static_cast<uint32_t>(first));
-        os_InvalidateRcl(window, nullptr, 0);
+        if (before / PROGRESS_PERCENT_PER_BLOCK != static_cast<uint32_t>(first) / PROGRESS_PERCENT_PER_BLOCK)
+            os_InvalidateRcl(window, nullptr, 0);
         return 0;
+    }
     case OS_RAW_PAINT:
         paint_progress(window);
         return 0;

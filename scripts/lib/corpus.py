@@ -5,6 +5,10 @@ records of its input (when the reference corpus was written).
 
   corpus.py bench mixed|text ARCHIVE
       a benchmark corpus of bench/run.sh (described there), deflate level 6
+  corpus.py product DIR
+      the product tree of bench/install.sh: 249 files, about 100 MB of text,
+      program-like binaries and random data, at the top and in every data
+      folder, with fixed times
   corpus.py legacy-methods FIXTURES COPIES METHODS ARCHIVE
       COPIES entries of the given methods (comma-separated) for bench/legacy.sh,
       their raw data, headers and CRCs copied unchanged from the fixture archives
@@ -333,6 +337,67 @@ def bench_corpus(kind, archive):
     total = sum(len(data) for _, data in files)
     print("%s corpus: %d files, %.1f MB, archive %.1f MB" % (kind, len(files), total / 1e6,
           os.path.getsize(archive) / 1e6))
+
+
+def program_like(rng, vocab, size):
+    """Fixed-size records, tables of strings, random stretches and zero fill,
+    as a program or a library mixes them."""
+    parts, total = [], 0
+    while total < size:
+        kind = rng.randrange(4)
+        n = rng.randint(4000, 60000)
+        if kind == 0:
+            base = rng.randrange(1 << 20)
+            chunk = b"".join(struct.pack("<IHH", base + 16 * i, i % 300, rng.randrange(8)) for i in range(n // 8))
+        elif kind == 1:
+            chunk = b"\0".join(w.encode() for w in rng.choices(vocab, k=n // 7))
+        elif kind == 2:
+            chunk = rng.randbytes(n // 3)
+        else:
+            chunk = bytes(n // 4)
+        parts.append(chunk)
+        total += len(chunk)
+    return b"".join(parts)[:size]
+
+
+# Folders of the product, its files' count, kinds and sizes (bytes, chosen
+# at random between the two).
+PRODUCT_GROUPS = [
+    ("", "QEL%02d.EXE", 1, "program", 8000000, 8000000),
+    ("", "LIB%02d.DLL", 4, "program", 2500000, 4000000),
+    ("", "HELP%02d.HLP", 6, "prose", 800000, 2000000),
+    ("", "TABLE%02d.DAT", 2, "random", 3000000, 4000000),
+    ("", "MISC%02d.TXT", 27, "prose", 2000, 60000),
+    ("OPTIONS", "OPT%02d.QPA", 30, "table", 1000, 30000),
+    ("OPTIONS", "KEYS%02d.BIN", 2, "random", 800000, 1200000),
+    ("SCRIPT", "S%02d.QRX", 40, "source", 2000, 50000),
+    ("SCRIPT/SAMPLES", "SAMPLE%02d.QRX", 40, "source", 2000, 50000),
+    ("SCRIPT/SAMPLES/MODEM", "M%02d.QRX", 20, "source", 20000, 500000),
+    ("LOG", "RUN%02d.LOG", 20, "log", 200000, 1200000),
+    ("UPLOAD", "UP%02d.BIN", 20, "random", 100000, 1500000),
+    ("DOWNLOAD", "DL%02d.BIN", 17, "program", 50000, 2000000),
+    ("DOWNLOAD/IN", "IN%02d.DAT", 20, "random", 50000, 1000000),
+]
+
+
+def product_tree(folder):
+    rng = random.Random(20240917)
+    vocab = vocabulary(rng, 6000, 11)
+    makers = {"program": lambda n: program_like(rng, vocab, n), "prose": lambda n: prose(rng, vocab, n),
+              "random": rng.randbytes, "table": lambda n: table(rng, vocab, n),
+              "source": lambda n: source(rng, vocab, n), "log": lambda n: log(rng, vocab, n)}
+    count = total = 0
+    for sub, pattern, files, kind, least, most in PRODUCT_GROUPS:
+        os.makedirs(os.path.join(folder, sub), exist_ok=True)
+        for i in range(files):
+            data = makers[kind](rng.randint(least, most))
+            path = os.path.join(folder, sub, pattern % i)
+            with open(path, "wb") as f:
+                f.write(data)
+            os.utime(path, (1726000000, 1726000000))
+            count += 1
+            total += len(data)
+    print("product: %d files, %.1f MB" % (count, total / 1e6))
 
 
 def legacy_method_archive(fixtures, copies, methods, archive):
@@ -851,6 +916,8 @@ def main():
     bench_kind = kinds.add_parser("bench", help="a benchmark corpus (bench/run.sh)")
     bench_kind.add_argument("corpus", choices=["mixed", "text"])
     bench_kind.add_argument("archive")
+    product_kind = kinds.add_parser("product", help="the product tree of bench/install.sh")
+    product_kind.add_argument("dir")
     methods_kind = kinds.add_parser("legacy-methods", help="copies of legacy-method entries (bench/legacy.sh)")
     methods_kind.add_argument("fixtures")
     methods_kind.add_argument("copies", type=int)
@@ -866,6 +933,8 @@ def main():
     args = parser.parse_args()
     if args.kind == "bench":
         bench_corpus(args.corpus, args.archive)
+    elif args.kind == "product":
+        product_tree(args.dir)
     elif args.kind == "legacy-methods":
         methods = {int(m) for m in args.methods.split(",")}
         legacy_method_archive(args.fixtures, args.copies, methods, args.archive)

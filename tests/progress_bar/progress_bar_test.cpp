@@ -113,6 +113,26 @@ TEST_F(ProgressBarTest, PositionRepaints)
     EXPECT_EQ(solid_blocks(headless_paint(bar)), 7);
 }
 
+// A position that lights no other block leaves the picture as it is, and
+// the control is not repainted for it.
+TEST_F(ProgressBarTest, OnlyANewBlockRepaints)
+{
+    OsWindow bar = make_bar(200, 20);
+    struct Step {
+        uint32_t position;
+        bool repaints;
+    };
+    const Step steps[] = {{0, false}, {4, false}, {5, true}, {9, false}, {35, true}, {39, false},
+                          {100, true}, {100, false}, {99, true}, {0, true}};
+    for (const Step& step : steps) {
+        int before = headless_painting(bar).invalidations;
+        os_SendMsg(bar, OS_MSG_PROGRESS, step.position, 0);
+        EXPECT_EQ(headless_painting(bar).invalidations, before + (step.repaints ? 1 : 0)) << step.position;
+        EXPECT_EQ(os_QueryWindowWord(bar, 0), step.position);
+        EXPECT_EQ(solid_blocks(headless_paint(bar)), static_cast<int>(step.position / 5)) << step.position;
+    }
+}
+
 TEST_F(ProgressBarTest, StartsAtZero)
 {
     OsWindow bar = make_bar(200, 20);

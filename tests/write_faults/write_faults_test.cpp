@@ -170,8 +170,9 @@ TEST_F(FullDisk, AnsweredOtherwiseStopsWith50)
     }
 }
 
-// Reads of the archive fail in the 2048-byte block that starts here (armed
-// only while a test needs it); everything else reads as usual.
+// Reads of the archive that touch the 2048-byte block starting here fail, as
+// a damaged region of a disk does (armed only while a test needs it);
+// everything else reads as usual.
 long failing_read_position = -1;
 constexpr long FAILING_BLOCK = 2048;
 
@@ -182,7 +183,8 @@ extern "C" ssize_t read(int fd, void* buffer, size_t count)
 {
     if (failing_read_position >= 0 && fd == archive_fd) {
         off_t position = static_cast<off_t>(syscall(SYS_lseek, fd, 0, SEEK_CUR));
-        if (position >= failing_read_position && position < failing_read_position + FAILING_BLOCK) {
+        if (position < failing_read_position + FAILING_BLOCK &&
+            position + static_cast<off_t>(count) > failing_read_position) {
             errno = EIO;
             return -1;
         }

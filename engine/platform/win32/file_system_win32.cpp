@@ -1,5 +1,6 @@
 // The file layer's system operations on Windows.
 #include <windows.h>
+#include <io.h>
 
 #include <cctype>
 #include <cstdio>
@@ -126,26 +127,54 @@ bool dos_time_to_file_time(int64_t* out)
     return true;
 }
 
+namespace {
+
+FILETIME as_file_time(int64_t stamp)
+{
+    FILETIME time;
+    time.dwLowDateTime = static_cast<DWORD>(stamp & 0xFFFFFFFF);
+    time.dwHighDateTime = static_cast<DWORD>(static_cast<uint64_t>(stamp) >> 32);
+    return time;
+}
+
+// Sets the time through the handle the output was written with, sparing a
+// second open of the file; false when that cannot be done, so that the file
+// is opened again by name for it.
+bool set_time_on_open_file(int64_t stamp)
+{
+    if (output_file == nullptr || std::fflush(output_file) != 0)
+        return false;
+    auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(output_file)));
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    FILETIME write_time = as_file_time(stamp);
+    return SetFileTime(handle, nullptr, nullptr, &write_time) != 0;
+}
+
+}  // namespace
+
 void close_output_file()
 {
     int64_t stamp = 0;
     bool have_time = dos_time_to_file_time(&stamp);
+    bool time_set = have_time && set_time_on_open_file(stamp);
     if (output_file != nullptr)
         std::fclose(output_file);
     output_file = nullptr;
 
-    HANDLE handle = CreateFileA(entry_name, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        std::fprintf(stderr, "\nCreateFile error %d when trying set file time\n", static_cast<int>(GetLastError()));
-    } else {
-        if (have_time) {
-            FILETIME write_time;
-            write_time.dwLowDateTime = static_cast<DWORD>(stamp & 0xFFFFFFFF);
-            write_time.dwHighDateTime = static_cast<DWORD>(static_cast<uint64_t>(stamp) >> 32);
-            if (!SetFileTime(handle, nullptr, nullptr, &write_time))
-                std::printf("\nSetFileTime failed: %d\n", static_cast<int>(GetLastError()));
+    if (!time_set) {
+        HANDLE handle =
+            CreateFileA(entry_name, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) {
+            std::fprintf(stderr, "\nCreateFile error %d when trying set file time\n", static_cast<int>(GetLastError()));
+        } else {
+            if (have_time) {
+                FILETIME write_time = as_file_time(stamp);
+                if (!SetFileTime(handle, nullptr, nullptr, &write_time))
+                    std::printf("\nSetFileTime failed: %d\n", static_cast<int>(GetLastError()));
+            }
+            CloseHandle(handle);
         }
-        CloseHandle(handle);
     }
     // Attributes last: a read-only file could not be opened for the time.
     if (!SetFileAttributesA(entry_name, static_cast<DWORD>(current_entry->file_attributes & 0x7F)))

@@ -36,12 +36,15 @@
 //   scroll WINDOW ID              SCROLL line: the first line edit ID shows
 //   place WINDOW                  PLACE line: the window's rectangle and the
 //                                 work area of the screen, in pixels
-//   click WINDOW ID               clicks button or checkbox ID (fails: DISABLED)
+//   click WINDOW ID [clock]       clicks button or checkbox ID (fails: DISABLED);
+//                                 with "clock", a CLOCK line just before the click
 //   close WINDOW                  sends the close message
 //   box [TIMEOUT]                 waits for a message box: BOX line, left open
 //   answer yes|no|ok|cancel [TIMEOUT]   waits for a message box, prints its BOX
 //                                 line and presses that button
 //   sleep MILLISECONDS
+//   clock                         CLOCK line: milliseconds on a steady clock, for
+//                                 timing what happens between two commands
 //   hold FILE                     opens FILE as a running program holds it
 //                                 (others may read it, not write, replace or
 //                                 delete it): HELD line, then keeps it open
@@ -57,6 +60,7 @@
 //   SCROLL id=N line=N
 //   PLACE left=N top=N right=N bottom=N work=LEFT,TOP,RIGHT,BOTTOM dpi=N
 //   BOX title=TEXT text=TEXT
+//   CLOCK ms=N
 //   HELD path=PATH, RELEASED path=PATH
 //   ERROR message        (on standard error, exit code 1; usage errors 2)
 #include <windows.h>
@@ -75,7 +79,7 @@ namespace {
 using Words = std::vector<std::wstring>;
 
 constexpr UINT SEND_TIMEOUT_MS = 5000;
-constexpr int POLL_MS = 100;
+constexpr int POLL_MS = 25;  // fine enough to time the installation to its final box
 constexpr int MESSAGE_BOX_TEXT_ID = 0xFFFF;
 
 std::string utf8(const std::wstring& text)
@@ -576,11 +580,23 @@ int command_clear(const Words& words)
     return 0;
 }
 
+int command_clock(const Words&)
+{
+    LARGE_INTEGER count, frequency;
+    QueryPerformanceCounter(&count);
+    QueryPerformanceFrequency(&frequency);
+    say("CLOCK ms=" + std::to_string(count.QuadPart * 1000 / frequency.QuadPart));
+    return 0;
+}
+
 int command_click(const Words& words)
 {
     HWND control = enabled_control(words);
     if (control == nullptr) {
         return 1;
+    }
+    if (words.size() > 3 && words[3] == L"clock") {
+        command_clock(words);
     }
     post_and_settle(control, BM_CLICK, 0, 0);
     return 0;
@@ -682,7 +698,7 @@ constexpr Command commands[] = {
     {L"activate", 2, command_activate}, {L"fits", 2, command_fits}, {L"click", 3, command_click},
     {L"scroll", 3, command_scroll}, {L"place", 2, command_place},
     {L"close", 2, command_close},   {L"box", 1, command_box},     {L"answer", 2, command_answer},
-    {L"sleep", 2, command_sleep},   {L"hold", 2, command_hold},
+    {L"sleep", 2, command_sleep},   {L"hold", 2, command_hold},   {L"clock", 1, command_clock},
 };
 
 int run_command(const Words& words)
