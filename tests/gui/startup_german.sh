@@ -34,21 +34,21 @@ out=$(drive controls "$dialog")
 while IFS='|' read -r id text; do
   check_control "$id" "$text" "$out"
 done <<'TABLE'
-1|Installieren
-2|Abbruch
-300|QEL bereits installiert
-301|Aktueller QEL-Pfad
-304|Vorhandenes Telefonbuch konvertieren
-303|Vorhandene QEL-Optionen übernehmen
-305|Vorhandene Script-Dateien kopieren
-314|Optionen
-313|Logdateien
-315|Scripts
-316|Uploads
-317|Downloads
+1|&Installieren
+2|&Abbruch
+300|QEL &bereits installiert
+301|A&ktueller QEL-Pfad
+304|Vorhandenes &Telefonbuch konvertieren
+303|Vorhandene QEL-O&ptionen übernehmen
+305|Vorhandene Script-&Dateien kopieren
+314|&Optionen
+313|&Logdateien
+315|&Scripts
+316|&Uploads
+317|Do&wnloads
 105|Dieses Installations-Programm enthält ein ZIP-Entpackmodul
 TABLE
-for label in "Neuer QEL-Pfad" "Status:"; do
+for label in "&Neuer QEL-Pfad" "Status:"; do
   if grep -qF -- " text=$label" <<<"$out"; then echo "ok   label $label"; else
     echo "FAIL label $label missing"; failures=$((failures + 1)); fi
 done

@@ -28,10 +28,10 @@ echo placeholder >"$work/INSTALLD.FIL"
 start_setup
 drive_until 60 wait "QEL Installation*" >/dev/null
 out=$(drive controls "QEL Installation*")
-check_line "german: Install button" "CONTROL id=1 class=Button enabled=1 visible=1 checked=- text=Installieren" "$out"
-check_line "german: Cancel button" "CONTROL id=2 class=Button enabled=1 visible=1 checked=- text=Abbruch" "$out"
-check_line "german: not installed yet" "CONTROL id=300 class=Button enabled=1 visible=1 checked=0 text=QEL bereits installiert" "$out"
-check_line "german: umlaut in 303" "CONTROL id=303 class=Button enabled=0 visible=1 checked=1 text=Vorhandene QEL-Optionen übernehmen" "$out"
+check_line "german: Install button" "CONTROL id=1 class=Button enabled=1 visible=1 checked=- text=&Installieren" "$out"
+check_line "german: Cancel button" "CONTROL id=2 class=Button enabled=1 visible=1 checked=- text=&Abbruch" "$out"
+check_line "german: not installed yet" "CONTROL id=300 class=Button enabled=1 visible=1 checked=0 text=QEL &bereits installiert" "$out"
+check_line "german: umlaut in 303" "CONTROL id=303 class=Button enabled=0 visible=1 checked=1 text=Vorhandene QEL-O&ptionen übernehmen" "$out"
 check_line "german: umlaut in 105" "CONTROL id=105 class=Static enabled=1 visible=1 checked=- text=Dieses Installations-Programm enthält ein ZIP-Entpackmodul" "$out"
 check_line "german: caption" "TEXT id=0 text=QEL Installation V3.07" "$(drive text "QEL Installation*")"
 out=$(drive wait "class=#32770" 10 | sed 's/handle=0x[0-9a-f]* //')
@@ -47,7 +47,7 @@ export QEL_PROFILE="$windows_dir\\profile.ini"
 start_setup
 drive_until 60 wait "QEL Installation*" >/dev/null
 out=$(drive controls "QEL Installation*")
-check_line "profile: already installed" "CONTROL id=300 class=Button enabled=1 visible=1 checked=1 text=QEL bereits installiert" "$out"
+check_line "profile: already installed" "CONTROL id=300 class=Button enabled=1 visible=1 checked=1 text=QEL &bereits installiert" "$out"
 check_line "profile: earlier path" "CONTROL id=302 class=Edit enabled=1 visible=1 checked=- text=c:\\qelold" "$out"
 drive close "QEL Installation*"
 end_status; check_line "profile: close ends with 0" "0" "$status"
