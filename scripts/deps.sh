@@ -2,13 +2,11 @@
 # Installs, with apt-get, whatever the build, the tests and the demo need and
 # this machine lacks. Safe to run again: it installs only what is missing.
 # setup.exe is a 32-bit Windows program, so wine needs its 32-bit half
-# (wine32 from the i386 architecture, which is added when it is missing);
-# fonts-wine gives wine the fonts of its title bars and dialogs (Marlett's
-# caption buttons, MS Sans Serif), so setup.exe looks as on Windows.
+# (wine32 from the i386 architecture, which is added when it is missing).
 set -euo pipefail
 packages=(cmake make g++ googletest zlib1g-dev python3
           g++-mingw-w64-i686 binutils-mingw-w64-i686 libz-mingw-w64-dev
-          wine wine64 wine32:i386 fonts-wine xvfb x11-apps imagemagick xdotool 7zip libarchive-tools
+          wine wine64 wine32:i386 xvfb x11-apps imagemagick xdotool 7zip libarchive-tools
           clang libclang-rt-14-dev)
 export DEBIAN_FRONTEND=noninteractive
 updated=no
