@@ -9,8 +9,8 @@
 using K = ControlKind;
 
 const DialogControl dialog_controls[DIALOG_CONTROL_COUNT] = {
-    {1, K::DEFAULT_BUTTON, 350, 14, 59, 14, 0, 0, 0, {"&Install", "&Installieren", "&Installer"}},
-    {2, K::BUTTON, 350, 32, 59, 14, 0, 0, 0, {"&Cancel", "&Abbruch", "&Annuler"}},
+    {1, K::DEFAULT_BUTTON, 335, 14, 59, 14, 0, 0, 0, {"&Install", "&Installieren", "&Installer"}},
+    {2, K::BUTTON, 335, 32, 59, 14, 0, 0, 0, {"&Cancel", "&Abbruch", "&Annuler"}},
     {200, K::PICTURE, 21, 118, 21, 16, 0, 0, 0, {nullptr, nullptr, nullptr}},
     {201, K::PICTURE, 21, 118, 21, 16, 0, 0, 0, {nullptr, nullptr, nullptr}},
     {300, K::CHECKBOX, 201, 20, 112, 10, 0, 0, 0,
@@ -42,7 +42,7 @@ const DialogControl dialog_controls[DIALOG_CONTROL_COUNT] = {
     {318, K::EDIT, 254, 153, 137, 11, 0, 291, 100, {nullptr, nullptr, nullptr}},
     {317, K::LABEL, 201, 166, 48, 8, 0, 0, 88, {"Do&wnloads", "Do&wnloads", "&R\x82""ceptions de fichiers"}},
     {319, K::EDIT, 254, 165, 137, 11, 0, 291, 100, {nullptr, nullptr, nullptr}},
-    {308, K::PROGRESS_BAR, 10, 193, 394, 16, 0, 0, 0, {nullptr, nullptr, nullptr}},
+    {308, K::PROGRESS_BAR, 10, 193, 380, 16, 0, 0, 0, {nullptr, nullptr, nullptr}},
     {NO_CONTROL_ID, K::LABEL, 21, 181, 30, 8, 0, 0, 0, {"Status:", "Status:", "Etat:"}},
     {309, K::LABEL, 55, 181, 335, 8, 0, 0, 0, {nullptr, nullptr, nullptr}},
     {105, K::RIGHT_LABEL, 122, 211, 269, 8, 0, 0, 0,
@@ -52,9 +52,9 @@ const DialogControl dialog_controls[DIALOG_CONTROL_COUNT] = {
 };
 
 const DialogTemplate dialog_templates[DIALOG_TEMPLATE_COUNT] = {
-    {100, 0, "QEL Install", 415, 220},
-    {101, 1, "QEL Installation", 415, 220},
-    {102, 2, "Installation de QEL", 415, 220},
+    {100, 0, "QEL Install", 400, 220},
+    {101, 1, "QEL Installation", 400, 220},
+    {102, 2, "Installation de QEL", 400, 220},
 };
 
 const DialogTemplate* find_dialog_template(int resource_id)

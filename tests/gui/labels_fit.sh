@@ -4,8 +4,7 @@
 # 1. every label, check box and button text fits its control, measured in the
 #    template's font at the screen's DPI (the French data-path labels were
 #    once cut);
-# 2. the dialog stays on the screen: inside the work area, or, when it is
-#    wider than the screen, with its close button on it;
+# 2. the dialog stays whole inside the work area, at 144 DPI too;
 # 3. at 144 DPI, the text windows of the documents stay inside the work area.
 # The DPI and the desktop are the prefix's settings while this runs; they are
 # put back at the end.
@@ -25,16 +24,14 @@ trap restore_screen EXIT
 wine_reg add "$desktop_key\\Desktops" /v qel-1024 /d 1024x768 /f
 wine_reg add "$desktop_key" /v Desktop /d qel-1024 /f
 
-# check_place NAME WINDOW: the window inside the work area; one wider than it
-# at least keeps its right edge (the close button) on the screen.
+# check_place NAME WINDOW: the window whole inside the work area.
 check_place() {
   local line left top right bottom work wl wt wr wb
   line=$(drive place "$2")
   read -r left top right bottom work < <(sed -E 's/^PLACE left=(-?[0-9]+) top=(-?[0-9]+) right=(-?[0-9]+) bottom=(-?[0-9]+) work=([^ ]+).*/\1 \2 \3 \4 \5/' <<<"$line")
   IFS=, read -r wl wt wr wb <<<"$work"
   if [ -z "$wb" ]; then fail "$1: no place: $line"; return; fi
-  if [ "$top" -ge "$wt" ] && [ "$bottom" -le "$wb" ] && [ "$right" -le "$wr" ] &&
-     { [ "$left" -ge "$wl" ] || [ $((right - left)) -gt $((wr - wl)) ]; }; then
+  if [ "$top" -ge "$wt" ] && [ "$bottom" -le "$wb" ] && [ "$right" -le "$wr" ] && [ "$left" -ge "$wl" ]; then
     pass "$1 on the screen ($line)"
   else
     fail "$1 leaves the screen: $line"

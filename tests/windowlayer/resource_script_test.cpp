@@ -115,7 +115,7 @@ ScriptDialog read_dialog(int resource_id)
     std::ifstream script(resource_dir + "setup.rc");
     std::string line;
     ScriptDialog dialog;
-    const std::string header = std::to_string(resource_id) + " DIALOGEX 0, 0, 415, 220";
+    const std::string header = std::to_string(resource_id) + " DIALOGEX 0, 0, 400, 220";
     while (std::getline(script, line) && line != header) {
     }
     while (std::getline(script, line) && line != "END") {
